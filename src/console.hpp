@@ -1,0 +1,95 @@
+// What the dialogue needs of the console: standard output written as the
+// console convention has it, standard input as a byte source, and the wait
+// for one key. Each platform provides these in a file of its own.
+#pragma once
+
+#include <cstddef>
+#include <string_view>
+
+#include "read_values.hpp"
+
+namespace abceval::console {
+
+// The system's line end.
+std::string_view line_end();
+
+// True when standard output is a character device (a terminal, the console,
+// /dev/null): text then goes out as it is written.
+bool output_is_device();
+
+// Writes all of [data, data + size) to standard output; returns 0, or the
+// error number of the failure.
+int write_output(const char* data, std::size_t size);
+
+// One line on standard error naming the program and why standard output
+// could not be written.
+void report_write_error(int error);
+
+// Standard input, through a buffer of its own: what the reading of the values
+// takes in stays here, and the key wait reads past it.
+class Input final : public ByteSource {
+ public:
+  Input() = default;
+
+  // True when standard input is an interactive terminal or console, whose
+  // reads deliver one typed line at a time.
+  static bool interactive();
+
+ private:
+  bool refill(const unsigned char*& first, const unsigned char*& last) override;
+
+  unsigned char buffer_[4096];
+};
+
+// Waits for one keystroke. On a terminal: without echo and without Enter,
+// with keys typed ahead kept, the keystroke's bytes all taken, and the
+// terminal left as it was found, however the wait ends. Otherwise: reads one
+// byte of standard input; its end ends the wait at once.
+void wait_key();
+
+// Standard output as the dialogue writes it: unbuffered on a device, held in
+// a 512-byte buffer and written when it fills or at the end otherwise.
+class Output {
+ public:
+  Output() : unbuffered_(output_is_device()) {}
+  Output(const Output&) = delete;
+  Output& operator=(const Output&) = delete;
+
+  void put(std::string_view text) {
+    if (unbuffered_) {
+      emit(text.data(), text.size());
+      return;
+    }
+    while (!text.empty()) {
+      const std::size_t room = sizeof buffer_ - used_;
+      const std::size_t n = text.size() < room ? text.size() : room;
+      for (std::size_t i = 0; i != n; ++i) buffer_[used_ + i] = text[i];
+      used_ += n;
+      text.remove_prefix(n);
+      if (used_ == sizeof buffer_) flush();
+    }
+  }
+
+  // Writes what is held; returns 0, or the error number of the first write
+  // that failed. After a failure nothing more is written.
+  int finish() {
+    flush();
+    return error_;
+  }
+
+ private:
+  void flush() {
+    emit(buffer_, used_);
+    used_ = 0;
+  }
+  void emit(const char* data, std::size_t size) {
+    if (error_ == 0 && size != 0) error_ = write_output(data, size);
+  }
+
+  bool unbuffered_;
+  int error_ = 0;
+  std::size_t used_ = 0;
+  char buffer_[512];
+};
+
+}  // namespace abceval::console

@@ -1,0 +1,57 @@
+#include "fixed.hpp"
+
+#include <bit>
+#include <cstdint>
+
+namespace abceval {
+
+std::size_t fixed(float v, char* out) {
+  const std::uint32_t bits = std::bit_cast<std::uint32_t>(v);
+  const int field = static_cast<int>((bits >> 23) & 0xFFu);
+  const std::uint64_t m = field == 0 ? (bits & 0x7F'FFFFu) : ((bits & 0x7F'FFFFu) | 0x80'0000u);
+  const int e = field == 0 ? -149 : field - 150;
+  // |v| = m * 2^e with m < 2^24, and e <= 40 since |v| < 2^64.
+
+  std::uint64_t whole = 0;
+  std::uint64_t micros = 0;
+  if (e >= 0) {
+    whole = m << e;
+  } else {
+    const int shift = -e;
+    const std::uint64_t fraction = shift < 64 ? m & ((std::uint64_t{1} << shift) - 1) : m;
+    whole = shift < 64 ? m >> shift : 0;
+    // fraction * 10^6 < 2^44: exact. Round it by 2^shift, ties to even.
+    const std::uint64_t scaled = fraction * 1'000'000u;
+    if (shift < 64) {
+      micros = scaled >> shift;
+      const std::uint64_t rest = scaled & ((std::uint64_t{1} << shift) - 1);
+      const std::uint64_t half = std::uint64_t{1} << (shift - 1);
+      if (rest > half || (rest == half && (micros & 1) != 0)) ++micros;
+    }
+    // For shift >= 64 the fraction is below 2^-40, far under half a
+    // millionth: micros stays 0.
+    if (micros == 1'000'000u) {
+      micros = 0;
+      ++whole;
+    }
+  }
+
+  char digits[20];
+  std::size_t count = 0;
+  do {
+    digits[count++] = static_cast<char>('0' + whole % 10);
+    whole /= 10;
+  } while (whole != 0);
+
+  std::size_t n = 0;
+  if ((bits >> 31) != 0) out[n++] = '-';
+  while (count != 0) out[n++] = digits[--count];
+  out[n++] = '.';
+  for (std::size_t i = 6; i-- != 0;) {
+    out[n + i] = static_cast<char>('0' + micros % 10);
+    micros /= 10;
+  }
+  return n + 6;
+}
+
+}  // namespace abceval

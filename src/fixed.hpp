@@ -1,0 +1,17 @@
+// The fixed-point text of one value: sign, integer part, six decimals.
+#pragma once
+
+#include <cstddef>
+
+namespace abceval {
+
+// Room for the longest text: a sign, 20 integer digits, the point and six decimals.
+inline constexpr std::size_t fixed_max = 28;
+
+// Writes v into out (at least fixed_max bytes, not terminated) and returns
+// the length. The decimals are the exact value rounded to a multiple of
+// 10^-6, ties to even; the text starts with "-" when the sign bit is set.
+// v must be finite with |v| < 2^64.
+std::size_t fixed(float v, char* out);
+
+}  // namespace abceval

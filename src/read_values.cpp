@@ -1,0 +1,86 @@
+#include "read_values.hpp"
+
+namespace abceval {
+
+bool ByteSource::fill() {
+  if (ended_) return false;
+  if (!refill(next_, end_)) {
+    ended_ = true;
+    next_ = end_;
+    return false;
+  }
+  return true;
+}
+
+void ByteSource::skip_line() {
+  for (int byte = get(); byte != -1 && byte != '\n'; byte = get()) {
+  }
+}
+
+bool MemorySource::refill(const unsigned char*& first, const unsigned char*& last) {
+  if (size_ == 0) return false;
+  first = data_;
+  last = data_ + size_;
+  size_ = 0;
+  return true;
+}
+
+namespace {
+
+// Space, tab, line feed, vertical tab, form feed and carriage return; no
+// other byte, whatever the locale says.
+bool is_space(int byte) { return byte == ' ' || (byte >= '\t' && byte <= '\r'); }
+
+bool is_digit(int byte) { return byte >= '0' && byte <= '9'; }
+
+// One number: white space, an optional sign, one or more digits. Returns
+// false when no number starts here. Either way the byte that ended the
+// attempt is given back, so a line feed that stopped it still ends its line.
+bool read_one(ByteSource& in, std::int16_t& value) {
+  int byte = in.get();
+  while (is_space(byte)) byte = in.get();
+
+  const bool negative = byte == '-';
+  if (byte == '-' || byte == '+') byte = in.get();
+  if (!is_digit(byte)) {
+    in.unget(byte);
+    return false;
+  }
+
+  // magnitude < 2^32 until saturated; after that the digits are only counted
+  // off, so a number of any length takes constant memory.
+  std::uint64_t magnitude = 0;
+  bool saturated = false;
+  for (; is_digit(byte); byte = in.get()) {
+    if (saturated) continue;
+    magnitude = magnitude * 10 + static_cast<unsigned>(byte - '0');
+    saturated = magnitude > 0xFFFF'FFFFu;
+  }
+  in.unget(byte);
+
+  value = narrow(static_cast<std::uint32_t>(magnitude), saturated, negative);
+  return true;
+}
+
+}  // namespace
+
+std::int16_t narrow(std::uint32_t magnitude, bool saturated, bool negative) {
+  if (saturated) return negative ? std::int16_t{0} : std::int16_t{-1};
+  const std::uint32_t bits = negative ? 0u - magnitude : magnitude;
+  // The low 16 bits as two's complement, without leaning on how a
+  // conversion to a narrower signed type treats an out-of-range value.
+  const auto low = static_cast<std::uint16_t>(bits);
+  return static_cast<std::int16_t>(low < 0x8000u ? static_cast<int>(low) : static_cast<int>(low) - 0x10000);
+}
+
+Values read_values(ByteSource& in) {
+  Values v;
+  std::int16_t* const slots[] = {&v.a, &v.b, &v.c};
+  for (std::int16_t* slot : slots) {
+    if (!read_one(in, *slot)) break;
+    ++v.count;
+  }
+  return v;
+}
+
+}  // namespace abceval
