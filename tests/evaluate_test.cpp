@@ -1,0 +1,235 @@
+#include "evaluate.hpp"
+
+#include <gtest/gtest.h>
+
+#include <ostream>
+
+#include <cfenv>
+#include <cmath>
+#include <cstdint>
+#include <random>
+#include <string>
+
+#include "fixed.hpp"
+#include "reference.hpp"
+
+using namespace abceval;
+
+namespace {
+
+std::string text(float v) {
+  char buffer[fixed_max];
+  return {buffer, fixed(v, buffer)};
+}
+
+struct Row {
+  std::int16_t a, b, c;
+  const char* t1;
+  const char* t2;
+  const char* t;
+};
+
+std::ostream& operator<<(std::ostream& os, const Row& row) { return os << row.a << ' ' << row.b << ' ' << row.c; }
+
+// The results the program is known for, as they are printed.
+const Row known_rows[] = {
+    {1, 2, 3, "22.000000", "7.937254", "14.062746"},
+    {-1, 2, 3, "2.000000", "7.937254", "-5.937254"},
+    {0, 0, 0, "0.000000", "0.000000", "0.000000"},
+    {3, 4, 0, "24.000000", "13.000000", "11.000000"},
+    {100, 100, 100, "-5536.000000", "17321.375000", "-22857.375000"},
+    {150, 150, 150, "3928.000000", "38972.007812", "-35044.007812"},
+    {-32768, -32768, -32768, "0.000000", "1859775360.000000", "-1859775360.000000"},
+    {32767, 32767, 32767, "6.000000", "1859661824.000000", "-1859661824.000000"},
+    {-8122, 1103, 9225, "-27218.000000", "76142056.000000", "-76169272.000000"},
+    {-30011, -28730, 1281, "25042.000000", "863857024.000000", "-863832000.000000"},
+    {4096, 4097, 0, "8192.000000", "16781312.000000", "-16773120.000000"},
+    {4097, 4098, 0, "24580.000000", "16789508.000000", "-16764928.000000"},
+    {-25536, 4464, 25536, "-8192.000000", "671719104.000000", "-671727296.000000"},
+    {10, 2, -3, "-32.000000", "38.065731", "-70.065735"},
+};
+
+class KnownResults : public testing::TestWithParam<Row> {};
+
+TEST_P(KnownResults, PrintAsExpected) {
+  const Row& row = GetParam();
+  const Results r = evaluate(row.a, row.b, row.c);
+  EXPECT_EQ(text(r.t1), row.t1);
+  EXPECT_EQ(text(r.t2), row.t2);
+  EXPECT_EQ(text(r.t), row.t);
+}
+
+INSTANTIATE_TEST_SUITE_P(Evaluate, KnownResults, testing::ValuesIn(known_rows));
+
+// The results may not change with the rounding mode of the floating-point
+// unit: the program's roundings are its own.
+TEST(Evaluate, IgnoresTheRoundingMode) {
+  for (const int mode : {FE_UPWARD, FE_DOWNWARD, FE_TOWARDZERO}) {
+    ASSERT_EQ(std::fesetround(mode), 0);
+    for (const Row& row : known_rows) {
+      const Results r = evaluate(row.a, row.b, row.c);
+      EXPECT_EQ(text(r.t1), row.t1) << "mode " << mode;
+      EXPECT_EQ(text(r.t2), row.t2) << "mode " << mode;
+      EXPECT_EQ(text(r.t), row.t) << "mode " << mode;
+    }
+    std::fesetround(FE_TONEAREST);
+  }
+}
+
+TEST(WrappedSum, WrapsToSixteenBits) {
+  EXPECT_EQ(wrapped_sum(100, 100, 100), -5536);  // 60000
+  EXPECT_EQ(wrapped_sum(150, 150, 150), 3928);   // 135000
+  EXPECT_EQ(wrapped_sum(-32768, -32768, -32768), 0);
+  EXPECT_EQ(wrapped_sum(32767, 32767, 32767), 6);
+  EXPECT_EQ(wrapped_sum(-1, 2, 3), 2);
+}
+
+TEST(WrappedSum, IsTwiceThePairSumsModuloTwoToTheSixteen) {
+  std::mt19937 gen(20261222);
+  std::uniform_int_distribution<int> any(-32768, 32767);
+  for (int i = 0; i != 100'000; ++i) {
+    const int a = any(gen), b = any(gen), c = any(gen);
+    const std::int64_t exact = 2 * (std::int64_t{a} * b + std::int64_t{b} * c + std::int64_t{c} * a);
+    const std::int64_t low = ((exact % 65536) + 65536) % 65536;
+    const std::int64_t expected = low >= 32768 ? low - 65536 : low;
+    ASSERT_EQ(wrapped_sum(static_cast<std::int16_t>(a), static_cast<std::int16_t>(b), static_cast<std::int16_t>(c)),
+              expected)
+        << a << ' ' << b << ' ' << c;
+  }
+}
+
+TEST(Radicand, IsExactUpToItsLargest) {
+  EXPECT_EQ(radicand(0, 0, 0), 0u);
+  EXPECT_EQ(radicand(1, 2, 3), 63u);
+  EXPECT_EQ(radicand(-32768, -32768, -32768), 3458764517041766400u);
+  EXPECT_EQ(radicand(32767, 32767, 32767), 3458342323903463430u);
+  EXPECT_EQ(radicand(-30011, -28730, 1281), 746248902627288063u);
+}
+
+struct Rounding {
+  std::uint64_t s;
+  std::uint64_t d;
+};
+
+std::ostream& operator<<(std::ostream& os, const Rounding& row) { return os << row.s; }
+
+class RoundsToDouble : public testing::TestWithParam<Rounding> {};
+
+TEST_P(RoundsToDouble, ToNearestTiesToEven) { EXPECT_EQ(round_to_double(GetParam().s), GetParam().d); }
+
+constexpr std::uint64_t p53 = std::uint64_t{1} << 53;
+constexpr std::uint64_t p54 = std::uint64_t{1} << 54;
+
+INSTANTIATE_TEST_SUITE_P(
+    Radicands, RoundsToDouble,
+    testing::Values(Rounding{0, 0}, Rounding{63, 63}, Rounding{p53 - 1, p53 - 1}, Rounding{p53, p53},
+                    Rounding{p53 + 1, p53},          // tie, down to even
+                    Rounding{p53 + 3, p53 + 4},      // tie, up to even
+                    Rounding{p54 + 1, p54},          // below half
+                    Rounding{p54 + 2, p54},          // tie, down to even
+                    Rounding{p54 + 3, p54 + 4},      // above half
+                    Rounding{p54 + 6, p54 + 8},      // tie, up to even
+                    Rounding{3458342323903463430u, 3458342323903463424u},
+                    Rounding{746248902627288063u, 746248902627288064u},
+                    Rounding{3458764517041766400u, 3458764517041766400u}));
+
+TEST(RoundsToDouble, AgreesWithTheHardwareConversion) {
+  std::mt19937_64 gen(7);
+  for (int i = 0; i != 200'000; ++i) {
+    const std::uint64_t s = gen() >> (2 + gen() % 40);
+    const auto hardware = static_cast<std::uint64_t>(static_cast<double>(s));
+    ASSERT_EQ(round_to_double(s), hardware) << s;
+  }
+}
+
+struct Root {
+  std::uint64_t d;
+  float root;
+};
+
+std::ostream& operator<<(std::ostream& os, const Root& row) { return os << row.d; }
+
+class RoundedRoot : public testing::TestWithParam<Root> {};
+
+TEST_P(RoundedRoot, IsTheNearestFloat) {
+  const float got = rounded_root(GetParam().d);
+  EXPECT_EQ(reference::bits(got), reference::bits(GetParam().root))
+      << GetParam().d << ": " << reference::hex(got) << " != " << reference::hex(GetParam().root);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Roots, RoundedRoot,
+    testing::Values(Root{0, 0.0f}, Root{1, 1.0f}, Root{2, 0x1.6a09e6p+0f}, Root{63, 0x1.fbfbf8p+2f},
+                    Root{169, 13.0f},
+                    // (4096 * 4097 + 1)^2: halfway, down to the even neighbour.
+                    Root{16781313ull * 16781313ull, 16781312.0f},
+                    // (4097 * 4098 + 1)^2: halfway, up to the even neighbour.
+                    Root{16789507ull * 16789507ull, 16789508.0f},
+                    Root{3458764517041766400u, 1859775360.0f}));
+
+// Two shortcuts look right and are not: a root in double precision rounded
+// again to float, and a radicand accumulated in double precision. Each has a
+// triple that tells it from the single rounding; these show that the known
+// results above would catch either.
+TEST(RoundedRoot, RoundsOnceNotTwice) {
+  const std::uint64_t d = round_to_double(radicand(-8122, 1103, 9225));
+  EXPECT_EQ(rounded_root(d), 76142056.0f);
+  const auto twice = static_cast<float>(std::sqrt(static_cast<double>(d)));
+  EXPECT_EQ(twice, 76142064.0f);
+}
+
+TEST(RoundedRoot, RoundsTheExactRadicand) {
+  EXPECT_EQ(rounded_root(round_to_double(radicand(-30011, -28730, 1281))), 863857024.0f);
+  const double a = -30011, b = -28730, c = 1281;
+  const double in_double = a * a * b * b + c * c + b * b * c * c + a * a + c * c * a * a + b * b;
+  EXPECT_EQ(rounded_root(static_cast<std::uint64_t>(in_double)), 863856960.0f);
+}
+
+TEST(RoundedRoot, BracketsTheRootForSampledRadicands) {
+  std::mt19937_64 gen(1);
+  for (int i = 0; i != 300'000; ++i) {
+    const std::uint64_t d = gen() >> (1 + gen() % 63);
+    const float got = rounded_root(d);
+    ASSERT_TRUE(reference::is_rounded_root(d, got)) << d << ": " << reference::hex(got);
+  }
+}
+
+TEST(RoundedDifference, RoundsTheExactDifferenceOnce) {
+  // 2^24 + 1 is halfway between two floats: the even one wins.
+  EXPECT_EQ(rounded_difference(1.0f, -16777216.0f), 16777216.0f);
+  EXPECT_EQ(rounded_difference(3.0f, -16777216.0f), 16777220.0f);
+  EXPECT_EQ(rounded_difference(0.0f, 0.0f), 0.0f);
+  EXPECT_FALSE(std::signbit(rounded_difference(5.0f, 5.0f)));
+  EXPECT_EQ(rounded_difference(-32768.0f, 1859775360.0f), -1859808128.0f);
+
+  std::mt19937 gen(3);
+  std::uniform_int_distribution<int> small(-32768, 32767);
+  std::uniform_real_distribution<float> root(1.0f, 1.86e9f);
+  for (int i = 0; i != 200'000; ++i) {
+    const auto x = static_cast<float>(small(gen));
+    const float y = std::ldexp(root(gen), -static_cast<int>(gen() % 30));
+    if (y < 1.0f) continue;
+    const float want = reference::rounded_difference(x, y);
+    const float got = rounded_difference(x, y);
+    ASSERT_EQ(reference::bits(got), reference::bits(want)) << x << " - " << reference::hex(y);
+  }
+}
+
+TEST(Evaluate, ResultsStayInTheirRanges) {
+  std::mt19937 gen(11);
+  std::uniform_int_distribution<int> any(-32768, 32767);
+  for (int i = 0; i != 100'000; ++i) {
+    const auto a = static_cast<std::int16_t>(any(gen));
+    const auto b = static_cast<std::int16_t>(any(gen));
+    const auto c = static_cast<std::int16_t>(any(gen));
+    const Results r = evaluate(a, b, c);
+    ASSERT_TRUE(reference::is_rounded_root(round_to_double(radicand(a, b, c)), r.t2)) << a << ' ' << b << ' ' << c;
+    ASSERT_GE(r.t2, 0.0f);
+    ASSERT_LE(r.t2, 1859775360.0f);
+    ASSERT_GE(r.t, -1859808128.0f);
+    ASSERT_LE(r.t, 32767.0f);
+    ASSERT_FALSE(std::signbit(r.t) && r.t == 0.0f);
+  }
+}
+
+}  // namespace

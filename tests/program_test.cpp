@@ -1,0 +1,236 @@
+// The built program through pipes and files, as scripts use it.
+#include <fcntl.h>
+#include <sys/resource.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <gtest/gtest.h>
+
+#include <ostream>
+
+#include <cerrno>
+#include <csignal>
+#include <cstdlib>
+#include <functional>
+#include <string>
+#include <thread>
+
+namespace {
+
+const std::string prompt = "enter the values for a,b,c:";
+
+enum class Out { pipe, file, dev_full, closed };
+
+struct Outcome {
+  int status = -1;
+  std::string out;
+  std::string err;
+  long max_rss_kib = 0;
+};
+
+void write_all(int fd, const char* data, std::size_t size) {
+  while (size != 0) {
+    const ssize_t n = write(fd, data, size);
+    if (n < 0 && errno == EINTR) continue;
+    if (n <= 0) return;  // the program may end without reading it all
+    data += n;
+    size -= static_cast<std::size_t>(n);
+  }
+}
+
+std::string read_all(int fd) {
+  std::string text;
+  char buffer[4096];
+  for (;;) {
+    const ssize_t n = read(fd, buffer, sizeof buffer);
+    if (n < 0 && errno == EINTR) continue;
+    if (n <= 0) return text;
+    text.append(buffer, static_cast<std::size_t>(n));
+  }
+}
+
+// Runs the program with standard input fed by `feed` through a pipe and
+// standard output sent where `where` says.
+Outcome run_fed(const std::function<void(int, pid_t)>& feed, Out where = Out::pipe) {
+  int in[2], out[2], err[2];
+  if (pipe(in) != 0 || pipe(out) != 0 || pipe(err) != 0) std::abort();
+  char file_name[] = "/tmp/abceval-out-XXXXXX";
+  int file = -1;
+  if (where == Out::file) {
+    file = mkstemp(file_name);
+    if (file < 0) std::abort();
+  }
+  const pid_t pid = fork();
+  if (pid == 0) {
+    dup2(in[0], 0);
+    dup2(err[1], 2);
+    switch (where) {
+      case Out::pipe: dup2(out[1], 1); break;
+      case Out::file: dup2(file, 1); break;
+      case Out::dev_full: {
+        const int full = open("/dev/full", O_WRONLY);
+        dup2(full, 1);
+        break;
+      }
+      case Out::closed: close(1); break;
+    }
+    for (int fd = 3; fd < 64; ++fd) close(fd);
+    execl(ABCEVAL_PROGRAM, "abceval", static_cast<char*>(nullptr));
+    _exit(127);
+  }
+  close(in[0]);
+  close(out[1]);
+  close(err[1]);
+  // Feeding and reading at once: neither side can block the other.
+  std::thread feeder([&] {
+    feed(in[1], pid);
+    close(in[1]);
+  });
+  Outcome run;
+  run.out = read_all(out[0]);
+  run.err = read_all(err[0]);
+  feeder.join();
+  struct rusage usage {};
+  while (wait4(pid, &run.status, 0, &usage) < 0 && errno == EINTR) {
+  }
+  run.max_rss_kib = usage.ru_maxrss;
+  close(out[0]);
+  close(err[0]);
+  if (file >= 0) {
+    lseek(file, 0, SEEK_SET);
+    run.out = read_all(file);
+    close(file);
+    unlink(file_name);
+  }
+  return run;
+}
+
+Outcome run(const std::string& input, Out where = Out::pipe) {
+  return run_fed([&](int fd, pid_t) { write_all(fd, input.data(), input.size()); }, where);
+}
+
+int exit_status(const Outcome& r) { return WIFEXITED(r.status) ? WEXITSTATUS(r.status) : 128 + WTERMSIG(r.status); }
+
+struct Dialogue {
+  const char* input;
+  const char* output;  // after the prompt
+};
+
+std::ostream& operator<<(std::ostream& os, const Dialogue& row) { return os << '"' << row.input << '"'; }
+
+class ThroughAPipe : public testing::TestWithParam<Dialogue> {};
+
+TEST_P(ThroughAPipe, PrintsTheResultsByteForByte) {
+  const Outcome r = run(GetParam().input);
+  EXPECT_EQ(r.out, prompt + GetParam().output);
+  EXPECT_EQ(exit_status(r), 0);
+  EXPECT_EQ(r.err, "");
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    KnownResults, ThroughAPipe,
+    testing::Values(
+        Dialogue{"1 2 3\n", "22.000000\n7.937254\n14.062746\n"},
+        Dialogue{"-1 2 3\n", "2.000000\n7.937254\n-5.937254\n"},
+        Dialogue{"0 0 0\n", "0.000000\n0.000000\n0.000000\n"},
+        Dialogue{"3 4 0\n", "24.000000\n13.000000\n11.000000\n"},
+        Dialogue{"100 100 100\n", "-5536.000000\n17321.375000\n-22857.375000\n"},
+        Dialogue{"150 150 150\n", "3928.000000\n38972.007812\n-35044.007812\n"},
+        Dialogue{"-32768 -32768 -32768\n", "0.000000\n1859775360.000000\n-1859775360.000000\n"},
+        Dialogue{"32767 32767 32767\n", "6.000000\n1859661824.000000\n-1859661824.000000\n"},
+        Dialogue{"-8122 1103 9225\n", "-27218.000000\n76142056.000000\n-76169272.000000\n"},
+        Dialogue{"-30011 -28730 1281\n", "25042.000000\n863857024.000000\n-863832000.000000\n"},
+        Dialogue{"4096 4097 0\n", "8192.000000\n16781312.000000\n-16773120.000000\n"},
+        Dialogue{"4097 4098 0\n", "24580.000000\n16789508.000000\n-16764928.000000\n"},
+        Dialogue{"40000 70000 -40000\n", "-8192.000000\n671719104.000000\n-671727296.000000\n"},
+        Dialogue{"010 +2 -3\n", "-32.000000\n38.065731\n-70.065735\n"},
+        Dialogue{"1\n2\n3\n", "22.000000\n7.937254\n14.062746\n"},
+        Dialogue{"1 2 3 junk\n", "22.000000\n7.937254\n14.062746\n"},
+        Dialogue{"1 2 3", "22.000000\n7.937254\n14.062746\n"}));
+
+TEST(ThroughAFile, HoldsThePromptThenTheResults) {
+  const Outcome r = run("1 2 3\n", Out::file);
+  EXPECT_EQ(r.out, "enter the values for a,b,c:22.000000\n7.937254\n14.062746\n");
+  EXPECT_EQ(exit_status(r), 0);
+}
+
+struct Short {
+  const char* input;
+  const char* output;
+};
+
+std::ostream& operator<<(std::ostream& os, const Short& row) { return os << '"' << row.input << '"'; }
+
+class ShortInput : public testing::TestWithParam<Short> {};
+
+// Values not read hold 0; the lines still come, and the status tells.
+TEST_P(ShortInput, PrintsWithZerosAndExitsWithOne) {
+  const Outcome r = run(GetParam().input);
+  EXPECT_EQ(r.out, prompt + GetParam().output);
+  EXPECT_EQ(exit_status(r), 1);
+  EXPECT_EQ(r.err, "");
+}
+
+INSTANTIATE_TEST_SUITE_P(ExitStatus, ShortInput,
+                         testing::Values(Short{"", "0.000000\n0.000000\n0.000000\n"},
+                                         Short{"1 2\n", "4.000000\n3.000000\n1.000000\n"},
+                                         Short{"1 2 x\n", "4.000000\n3.000000\n1.000000\n"},
+                                         Short{"0x10 2 3\n", "0.000000\n0.000000\n0.000000\n"},
+                                         Short{"1 - 3\n", "0.000000\n1.000000\n-1.000000\n"}));
+
+struct Failure {
+  Out where;
+  const char* message;
+};
+
+std::ostream& operator<<(std::ostream& os, const Failure& row) { return os << row.message; }
+
+class UnwritableOutput : public testing::TestWithParam<Failure> {};
+
+TEST_P(UnwritableOutput, ExitsWithTwoAndSaysWhy) {
+  const Outcome r = run("1 2 3\n", GetParam().where);
+  EXPECT_EQ(exit_status(r), 2);
+  EXPECT_EQ(r.err, std::string("abceval: cannot write standard output: ") + GetParam().message + "\n");
+}
+
+INSTANTIATE_TEST_SUITE_P(ExitStatus, UnwritableOutput,
+                         testing::Values(Failure{Out::dev_full, "No space left on device"},
+                                         Failure{Out::closed, "Bad file descriptor"}));
+
+// A number of 200 million digits is read in constant memory: the run takes
+// no more memory than one with a short input.
+TEST(LongInput, IsReadInConstantMemory) {
+  const Outcome small = run("9 2 3\n");
+  const Outcome huge = run_fed([](int fd, pid_t) {
+    const std::string chunk(1 << 16, '9');
+    for (int i = 0; i != 200'000'000 / (1 << 16); ++i) write_all(fd, chunk.data(), chunk.size());
+    write_all(fd, chunk.data(), 200'000'000 % (1 << 16));
+    write_all(fd, " 2 3\n", 5);
+  });
+  EXPECT_EQ(huge.out, prompt + "2.000000\n7.937254\n-5.937254\n");
+  EXPECT_EQ(exit_status(huge), 0);
+  EXPECT_LT(huge.max_rss_kib, small.max_rss_kib + 1024) << "small run: " << small.max_rss_kib << " KiB";
+}
+
+bool has_ended(pid_t pid) {
+  siginfo_t info{};
+  // WNOWAIT: look without reaping, so the status is still there to collect.
+  return waitid(P_PID, static_cast<id_t>(pid), &info, WEXITED | WNOHANG | WNOWAIT) == 0 && info.si_pid == pid;
+}
+
+// The key wait on a pipe reads past what the values took in: the program
+// goes on waiting while the pipe is open, and one more byte ends it.
+TEST(KeyWait, ReadsOneMoreByteFromAPipe) {
+  bool ended_early = true;
+  const Outcome r = run_fed([&](int fd, pid_t pid) {
+    write_all(fd, "1 2 3\n", 6);
+    usleep(300'000);
+    ended_early = has_ended(pid);
+    write_all(fd, "k", 1);
+  });
+  EXPECT_FALSE(ended_early);
+  EXPECT_EQ(r.out, prompt + "22.000000\n7.937254\n14.062746\n");
+  EXPECT_EQ(exit_status(r), 0);
+}
+
+}  // namespace

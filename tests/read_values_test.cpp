@@ -1,0 +1,154 @@
+#include "read_values.hpp"
+
+#include <gtest/gtest.h>
+
+#include <ostream>
+
+#include <algorithm>
+#include <cstring>
+#include <string>
+
+using abceval::ByteSource;
+using abceval::MemorySource;
+using abceval::read_values;
+using abceval::Values;
+
+namespace {
+
+Values read_text(const std::string& text) {
+  MemorySource in(text.data(), text.size());
+  return read_values(in);
+}
+
+struct NumberCase {
+  const char* text;
+  int value;
+};
+
+std::ostream& operator<<(std::ostream& os, const NumberCase& row) { return os << '"' << row.text << '"'; }
+
+class NarrowsOneNumber : public testing::TestWithParam<NumberCase> {};
+
+TEST_P(NarrowsOneNumber, ToItsSixteenBitValue) {
+  const NumberCase& row = GetParam();
+  const Values v = read_text(row.text);
+  EXPECT_EQ(v.count, 1) << row.text;
+  EXPECT_EQ(v.a, row.value) << row.text;
+}
+
+INSTANTIATE_TEST_SUITE_P(WrapsToSixteenBits, NarrowsOneNumber,
+                         testing::Values(NumberCase{"0", 0}, NumberCase{"-0", 0}, NumberCase{"+7", 7},
+                                         NumberCase{"32767", 32767}, NumberCase{"-32768", -32768},
+                                         NumberCase{"32768", -32768}, NumberCase{"-32769", 32767},
+                                         NumberCase{"40000", -25536}, NumberCase{"-40000", 25536},
+                                         NumberCase{"70000", 4464}, NumberCase{"99999", -31073},
+                                         NumberCase{"65536", 0}, NumberCase{"010", 10},
+                                         NumberCase{"0000000000000000000000000000012", 12},
+                                         NumberCase{"4294967295", -1}, NumberCase{"-4294967295", 1}));
+
+INSTANTIATE_TEST_SUITE_P(SaturatesPastThirtyTwoBits, NarrowsOneNumber,
+                         testing::Values(NumberCase{"4294967296", -1}, NumberCase{"+4294967296", -1},
+                                         NumberCase{"-4294967296", 0}, NumberCase{"42949672950", -1},
+                                         NumberCase{"99999999999999999999999999", -1},
+                                         NumberCase{"-99999999999999999999999999", 0}));
+
+struct ReadCase {
+  const char* name;
+  std::string text;
+  int count;
+  int a, b, c;
+  int next;  // the byte the reading leaves unread, -1 for none
+};
+
+std::ostream& operator<<(std::ostream& os, const ReadCase& row) { return os << row.name; }
+
+class ReadsValues : public testing::TestWithParam<ReadCase> {};
+
+TEST_P(ReadsValues, CountsValuesAndLeavesTheRest) {
+  const ReadCase& row = GetParam();
+  MemorySource in(row.text.data(), row.text.size());
+  const Values v = read_values(in);
+  EXPECT_EQ(v.count, row.count);
+  EXPECT_EQ(v.a, row.a);
+  EXPECT_EQ(v.b, row.b);
+  EXPECT_EQ(v.c, row.c);
+  EXPECT_EQ(in.get(), row.next);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    StopsWhereTheRulesSay, ReadsValues,
+    testing::Values(
+        ReadCase{"OneLine", "1 2 3\n", 3, 1, 2, 3, '\n'},
+        ReadCase{"ThreeLines", "1\n2\n3\n", 3, 1, 2, 3, '\n'},
+        ReadCase{"EveryBlank", " \t\n\v\f\r1 \t\n\v\f\r2 \t\n\v\f\r3", 3, 1, 2, 3, -1},
+        ReadCase{"EndRightAfterDigits", "4 5 6", 3, 4, 5, 6, -1},
+        ReadCase{"RestOfLineUnread", "1 2 3 junk\n", 3, 1, 2, 3, ' '},
+        ReadCase{"NothingAfterThird", "1 2 3 4", 3, 1, 2, 3, ' '},
+        ReadCase{"SignsEndNumbers", "1-2+3", 3, 1, -2, 3, -1},
+        ReadCase{"Empty", "", 0, 0, 0, 0, -1},
+        ReadCase{"OnlyBlanks", "  \n", 0, 0, 0, 0, -1},
+        ReadCase{"EndsAfterTwo", "7 8\n", 2, 7, 8, 0, -1},
+        // 0x10 reads as zero: the x ends it and then cannot start a number.
+        ReadCase{"HexIsNotRead", "0x10 2 3", 1, 0, 0, 0, 'x'},
+        ReadCase{"LetterStops", "1 a 3", 1, 1, 0, 0, 'a'},
+        ReadCase{"SignWithoutDigit", "1 - 3", 1, 1, 0, 0, ' '},
+        ReadCase{"SignAtEnd", "1 2 +", 2, 1, 2, 0, -1},
+        ReadCase{"SignBeforeLineEnd", "1 2 -\n5", 2, 1, 2, 0, '\n'},
+        ReadCase{"TwoSigns", "--1", 0, 0, 0, 0, '-'},
+        ReadCase{"DecimalPoint", "1.5 2 3", 1, 1, 0, 0, '.'},
+        // Bytes of 80h and above are not blanks, whatever a locale says.
+        ReadCase{"NoBreakSpaceIsNotBlank", "\xA0" "1 2 3", 0, 0, 0, 0, 0xA0},
+        ReadCase{"NextLineIsNotBlank", "1 \x85" "2 3", 1, 1, 0, 0, 0x85},
+        ReadCase{"NulIsNotBlank", std::string("1\0 2 3", 6), 1, 1, 0, 0, 0}),
+    [](const testing::TestParamInfo<ReadCase>& row) { return std::string(row.param.name); });
+
+// Hands out a number of ten million digits in small pieces, as a pipe
+// would: the reading must take every digit as part of the one value.
+class ManyDigits final : public ByteSource {
+ public:
+  explicit ManyDigits(long digits) : left_(digits) {}
+
+ private:
+  bool refill(const unsigned char*& first, const unsigned char*& last) override {
+    if (left_ > 0) {
+      const long n = std::min<long>(left_, sizeof chunk_);
+      std::memset(chunk_, '9', sizeof chunk_);
+      left_ -= n;
+      first = chunk_;
+      last = chunk_ + n;
+      return true;
+    }
+    if (!tail_done_) {
+      tail_done_ = true;
+      first = reinterpret_cast<const unsigned char*>(tail_);
+      last = first + std::strlen(tail_);
+      return true;
+    }
+    return false;
+  }
+
+  long left_;
+  bool tail_done_ = false;
+  const char* tail_ = " 2 3\n";
+  unsigned char chunk_[61];
+};
+
+TEST(ReadsLongNumbers, EveryDigitBelongsToOneValue) {
+  ManyDigits in(10'000'000);
+  const Values v = read_values(in);
+  EXPECT_EQ(v.count, 3);
+  EXPECT_EQ(v.a, -1);
+  EXPECT_EQ(v.b, 2);
+  EXPECT_EQ(v.c, 3);
+}
+
+TEST(SkipsLines, TakesThroughTheLineFeedOnly) {
+  const std::string text = "rest of line\nnext";
+  MemorySource in(text.data(), text.size());
+  in.skip_line();
+  EXPECT_EQ(in.get(), 'n');
+  in.skip_line();
+  EXPECT_EQ(in.get(), -1);
+}
+
+}  // namespace

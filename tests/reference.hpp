@@ -1,0 +1,61 @@
+// Checks that share no code with the program: each states what a result
+// must satisfy instead of computing it the program's way.
+#pragma once
+
+#include <bit>
+#include <cstdint>
+#include <cstdio>
+#include <string>
+
+namespace reference {
+
+inline std::uint32_t bits(float v) { return std::bit_cast<std::uint32_t>(v); }
+
+inline std::string hex(float v) {
+  char text[64];
+  std::snprintf(text, sizeof text, "%a (0x%08x)", static_cast<double>(v), static_cast<unsigned>(bits(v)));
+  return text;
+}
+
+// True when f is sqrt(d) rounded to the nearest float, ties to even, for
+// d < 2^63: f brackets the root between the half-steps around it, compared
+// exactly in 128-bit integers.
+inline bool is_rounded_root(std::uint64_t d, float f) {
+  const std::uint32_t u = bits(f);
+  if (d == 0) return u == 0;
+  const unsigned field = (u >> 23) & 0xFFu;
+  if ((u >> 31) != 0 || field == 0 || field == 0xFF) return false;
+  const std::uint64_t q = (u & 0x7F'FFFFu) | 0x80'0000u;
+  const int e = static_cast<int>(field) - 150;  // f = q * 2^e
+  // In units of 2^(e-2): the upper half-step is 4q + 2; the lower one is
+  // 4q - 2, or 4q - 1 when f is a power of two and the step below is half.
+  const unsigned __int128 hi = 4 * q + 2;
+  const unsigned __int128 lo = q == 0x80'0000u ? 4 * q - 1 : 4 * q - 2;
+  // Compare d with lo^2 * 2^k and hi^2 * 2^k, k = 2e - 4, scaling whichever
+  // side keeps the numbers whole.
+  const int k = 2 * e - 4;
+  unsigned __int128 lhs = d;
+  unsigned __int128 lo2 = lo * lo;
+  unsigned __int128 hi2 = hi * hi;
+  if (k >= 0) {
+    lo2 <<= k;
+    hi2 <<= k;
+  } else {
+    lhs <<= -k;
+  }
+  const bool even = (q & 1) == 0;
+  const bool above_lo = lhs > lo2 || (lhs == lo2 && even);
+  const bool below_hi = lhs < hi2 || (lhs == hi2 && even);
+  return above_lo && below_hi;
+}
+
+// x - y rounded once to the nearest float, ties to even, for floats whose
+// exact difference fits a double (true of any two multiples of 2^-23 below
+// 2^32). The double subtraction is then exact, and the C conversion to float
+// rounds to nearest under the default rounding mode.
+inline float rounded_difference(float x, float y) {
+  const double exact = static_cast<double>(x) - static_cast<double>(y);
+  return static_cast<float>(exact);
+}
+
+}  // namespace reference

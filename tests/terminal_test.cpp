@@ -1,0 +1,371 @@
+// The built program on a pseudo-terminal, as a person at a terminal runs it.
+//
+// Each test plays the part of a terminal emulator and of a shell: it opens a
+// pseudo-terminal, starts a session leader on it, and that leader starts the
+// program in a process group of its own in the foreground, as a job-control
+// shell does.
+#include <fcntl.h>
+#include <poll.h>
+#include <pty.h>
+#include <sys/ioctl.h>
+#include <sys/resource.h>
+#include <sys/wait.h>
+#include <termios.h>
+#include <unistd.h>
+
+#include <gtest/gtest.h>
+
+#include <ostream>
+
+#include <cerrno>
+#include <chrono>
+#include <csignal>
+#include <cstdlib>
+#include <cstring>
+#include <fstream>
+#include <string>
+#include <thread>
+
+namespace {
+
+using namespace std::chrono_literals;
+using Clock = std::chrono::steady_clock;
+
+const std::string prompt = "enter the values for a,b,c:";
+
+bool same_mode(const termios& x, const termios& y) {
+  return x.c_iflag == y.c_iflag && x.c_oflag == y.c_oflag && x.c_cflag == y.c_cflag && x.c_lflag == y.c_lflag &&
+         std::memcmp(x.c_cc, y.c_cc, sizeof x.c_cc) == 0;
+}
+
+class Terminal {
+ public:
+  Terminal() {
+    if (openpty(&master_, &slave_, nullptr, nullptr, nullptr) != 0) std::abort();
+    tcgetattr(slave_, &before_);
+    int report[2];
+    if (pipe(report) != 0) std::abort();
+    leader_ = fork();
+    if (leader_ == 0) {
+      close(report[0]);
+      lead(report[1]);
+    }
+    close(report[1]);
+    report_ = report[0];
+    if (read(report_, &program_, sizeof program_) != sizeof program_) std::abort();
+  }
+
+  ~Terminal() {
+    if (!ended_) kill(program_, SIGKILL);
+    waitpid(leader_, nullptr, 0);
+    close(report_);
+    close(master_);
+    close(slave_);
+  }
+
+  Terminal(const Terminal&) = delete;
+  Terminal& operator=(const Terminal&) = delete;
+
+  void type(const std::string& keys) const {
+    ASSERT_EQ(write(master_, keys.data(), keys.size()), static_cast<ssize_t>(keys.size()));
+  }
+
+  // What the screen has shown so far, waiting until it ends with `tail`.
+  const std::string& screen_until(const std::string& tail) {
+    const auto deadline = Clock::now() + 5s;
+    while (!ends_with(screen_, tail) && Clock::now() < deadline) take_output(20);
+    return screen_;
+  }
+
+  // All the screen shows, once the program has ended.
+  const std::string& screen() {
+    take_output(0);
+    return screen_;
+  }
+
+  termios mode() const {
+    termios now{};
+    tcgetattr(slave_, &now);
+    return now;
+  }
+  const termios& mode_before() const { return before_; }
+
+  // Waits until the program has put the terminal out of line mode: it is
+  // then in the key wait.
+  bool wait_until_raw() const {
+    const auto deadline = Clock::now() + 5s;
+    while ((mode().c_lflag & ICANON) != 0) {
+      if (Clock::now() > deadline) return false;
+      std::this_thread::sleep_for(2ms);
+    }
+    return true;
+  }
+
+  bool wait_until_cooked() const {
+    const auto deadline = Clock::now() + 5s;
+    while ((mode().c_lflag & ICANON) == 0) {
+      if (Clock::now() > deadline) return false;
+      std::this_thread::sleep_for(2ms);
+    }
+    return true;
+  }
+
+  // The program's wait status, or -1 if it is still running after `timeout`.
+  int status(std::chrono::milliseconds timeout = 5s) {
+    if (ended_) return status_;
+    struct pollfd p {};
+    p.fd = report_;
+    p.events = POLLIN;
+    if (poll(&p, 1, static_cast<int>(timeout.count())) != 1) return -1;
+    if (read(report_, &status_, sizeof status_) != sizeof status_) return -1;
+    ended_ = true;
+    return status_;
+  }
+
+  void signal(int sig) const { kill(program_, sig); }
+
+  char state() const {
+    std::ifstream stat("/proc/" + std::to_string(program_) + "/stat");
+    std::string line;
+    std::getline(stat, line);
+    const auto close_paren = line.rfind(')');
+    return close_paren == std::string::npos || close_paren + 2 >= line.size() ? '?' : line[close_paren + 2];
+  }
+
+  // What is left unread on the terminal's input for the next program.
+  std::string left_over() const {
+    termios peek = mode();
+    peek.c_lflag &= ~static_cast<tcflag_t>(ICANON | ECHO);
+    peek.c_cc[VMIN] = 0;
+    peek.c_cc[VTIME] = 0;
+    tcsetattr(slave_, TCSANOW, &peek);
+    std::string rest;
+    char buffer[256];
+    for (ssize_t n; (n = read(slave_, buffer, sizeof buffer)) > 0;) rest.append(buffer, static_cast<std::size_t>(n));
+    tcsetattr(slave_, TCSANOW, &before_);
+    return rest;
+  }
+
+ private:
+  static bool ends_with(const std::string& s, const std::string& tail) {
+    return s.size() >= tail.size() && s.compare(s.size() - tail.size(), tail.size(), tail) == 0;
+  }
+
+  void take_output(int timeout_ms) {
+    struct pollfd p {};
+    p.fd = master_;
+    p.events = POLLIN;
+    while (poll(&p, 1, timeout_ms) == 1 && (p.revents & POLLIN) != 0) {
+      char buffer[512];
+      const ssize_t n = read(master_, buffer, sizeof buffer);
+      if (n <= 0) return;
+      screen_.append(buffer, static_cast<std::size_t>(n));
+      timeout_ms = 0;
+    }
+  }
+
+  // The session leader: the shell's part. Reports the program's pid, then
+  // its wait status.
+  [[noreturn]] void lead(int report) {
+    setsid();
+    ioctl(slave_, TIOCSCTTY, 0);
+    const pid_t pid = fork();
+    if (pid == 0) {
+      setpgid(0, 0);
+      // Taking the foreground from the background needs SIGTTOU held off.
+      sigset_t ttou;
+      sigemptyset(&ttou);
+      sigaddset(&ttou, SIGTTOU);
+      sigprocmask(SIG_BLOCK, &ttou, nullptr);
+      tcsetpgrp(slave_, getpgrp());
+      sigprocmask(SIG_UNBLOCK, &ttou, nullptr);
+      const struct rlimit no_core {};
+      setrlimit(RLIMIT_CORE, &no_core);
+      dup2(slave_, 0);
+      dup2(slave_, 1);
+      dup2(slave_, 2);
+      for (int fd = 3; fd < 64; ++fd) close(fd);
+      execl(ABCEVAL_PROGRAM, "abceval", static_cast<char*>(nullptr));
+      _exit(127);
+    }
+    setpgid(pid, pid);
+    if (write(report, &pid, sizeof pid) != sizeof pid) _exit(1);
+    int st = 0;
+    while (waitpid(pid, &st, 0) < 0 && errno == EINTR) {
+    }
+    if (write(report, &st, sizeof st) != sizeof st) _exit(1);
+    _exit(0);
+  }
+
+  int master_ = -1;
+  int slave_ = -1;
+  int report_ = -1;
+  pid_t leader_ = -1;
+  pid_t program_ = -1;
+  termios before_{};
+  std::string screen_;
+  bool ended_ = false;
+  int status_ = -1;
+};
+
+bool exited_with(int status, int code) { return status != -1 && WIFEXITED(status) && WEXITSTATUS(status) == code; }
+bool killed_by(int status, int sig) { return status != -1 && WIFSIGNALED(status) && WTERMSIG(status) == sig; }
+
+const std::string results = "22.000000\r\n7.937254\r\n14.062746\r\n";
+
+TEST(OnATerminal, ShowsThePromptBeforeAnyInput) {
+  Terminal term;
+  EXPECT_EQ(term.screen_until(prompt), prompt);
+  EXPECT_EQ(term.status(100ms), -1);
+}
+
+TEST(OnATerminal, ShowsTheResultsBeforeTheWaitAndTakesOneUnechoedKey) {
+  Terminal term;
+  term.screen_until(prompt);
+  term.type("1 2 3\n");
+  // The terminal echoes the typed line; the results follow at once.
+  EXPECT_EQ(term.screen_until(results), prompt + "1 2 3\r\n" + results);
+  ASSERT_TRUE(term.wait_until_raw());
+  EXPECT_EQ(term.status(100ms), -1) << "ended without a key";
+  term.type("k");  // no Enter
+  EXPECT_TRUE(exited_with(term.status(), 0));
+  EXPECT_EQ(term.screen(), prompt + "1 2 3\r\n" + results) << "the key was echoed";
+  EXPECT_TRUE(same_mode(term.mode(), term.mode_before()));
+  EXPECT_EQ(term.left_over(), "");
+}
+
+TEST(OnATerminal, TheRestOfTheTypedLineDoesNotEndTheWait) {
+  Terminal term;
+  term.screen_until(prompt);
+  term.type("1 2 3 and more\n");
+  term.screen_until(results);
+  ASSERT_TRUE(term.wait_until_raw());
+  EXPECT_EQ(term.status(300ms), -1);
+  term.type("x");
+  EXPECT_TRUE(exited_with(term.status(), 0));
+  EXPECT_EQ(term.left_over(), "");
+}
+
+TEST(OnATerminal, KeysTypedAheadEndTheWait) {
+  Terminal term;
+  term.screen_until(prompt);
+  term.type("1 2 3\nk");
+  EXPECT_TRUE(exited_with(term.status(), 0));
+  EXPECT_EQ(term.left_over(), "");
+}
+
+TEST(OnATerminal, ValuesMaySpanLines) {
+  Terminal term;
+  term.screen_until(prompt);
+  term.type("1\n2\n");
+  EXPECT_EQ(term.status(200ms), -1);
+  term.type("3\n");
+  term.screen_until(results);
+  ASSERT_TRUE(term.wait_until_raw());
+  term.type("k");
+  EXPECT_TRUE(exited_with(term.status(), 0));
+}
+
+TEST(OnATerminal, EndOfInputStillPrintsAndExitsWithOne) {
+  Terminal term;
+  term.screen_until(prompt);
+  term.type("1 2\n\x04");  // Ctrl-D on an empty line ends the input
+  term.screen_until("1.000000\r\n");
+  ASSERT_TRUE(term.wait_until_raw());
+  term.type("k");
+  EXPECT_TRUE(exited_with(term.status(), 1));
+  EXPECT_EQ(term.screen(), prompt + "1 2\r\n4.000000\r\n3.000000\r\n1.000000\r\n");
+}
+
+TEST(OnATerminal, CtrlCWhileTypingGetsTheDefaultHandling) {
+  Terminal term;
+  term.screen_until(prompt);
+  term.type("1 2\x03");
+  EXPECT_TRUE(killed_by(term.status(), SIGINT));
+  EXPECT_TRUE(same_mode(term.mode(), term.mode_before()));
+}
+
+struct Key {
+  const char* name;
+  std::string bytes;
+};
+
+std::ostream& operator<<(std::ostream& os, const Key& row) { return os << row.name; }
+
+class TakesAKeystrokeWhole : public testing::TestWithParam<Key> {};
+
+// Every byte of the key is taken: nothing is left for the shell, and the
+// program ends normally.
+TEST_P(TakesAKeystrokeWhole, LeavingNothingBehind) {
+  Terminal term;
+  term.screen_until(prompt);
+  term.type("1 2 3\n");
+  term.screen_until(results);
+  ASSERT_TRUE(term.wait_until_raw());
+  term.type(GetParam().bytes);
+  EXPECT_TRUE(exited_with(term.status(), 0));
+  EXPECT_EQ(term.left_over(), "");
+  EXPECT_TRUE(same_mode(term.mode(), term.mode_before()));
+}
+
+INSTANTIATE_TEST_SUITE_P(Keys, TakesAKeystrokeWhole,
+                         testing::Values(Key{"Letter", "q"}, Key{"Enter", "\r"},
+                                         Key{"CtrlC", "\x03"},  // an ordinary key here
+                                         Key{"CtrlZ", "\x1a"}, Key{"CtrlBackslash", "\x1c"},
+                                         Key{"CtrlS", "\x13"}, Key{"CtrlV", "\x16"},
+                                         Key{"ArrowUp", "\x1b[A"}, Key{"ShiftF5", "\x1b[15;2~"},
+                                         Key{"F1", "\x1bOP"}, Key{"LinuxConsoleF1", "\x1b[[A"},
+                                         Key{"Escape", "\x1b"}, Key{"AltX", "\x1bx"},
+                                         Key{"TwoByteUtf8", "\xc3\xa9"}, Key{"ThreeByteUtf8", "\xe2\x82\xac"},
+                                         Key{"FourByteUtf8", "\xf0\x9f\x99\x82"}),
+                         [](const testing::TestParamInfo<Key>& row) { return std::string(row.param.name); });
+
+// Only one keystroke is taken: a second one typed with it stays for the shell.
+TEST(OnATerminal, TakesOnlyOneKeystroke) {
+  Terminal term;
+  term.screen_until(prompt);
+  term.type("1 2 3\n");
+  term.screen_until(results);
+  ASSERT_TRUE(term.wait_until_raw());
+  term.type("\x1b[Bz");
+  EXPECT_TRUE(exited_with(term.status(), 0));
+  EXPECT_EQ(term.left_over(), "z");
+}
+
+class EndedBySignal : public testing::TestWithParam<int> {};
+
+// A signal from outside during the wait: the terminal is restored, then the
+// program ends by that same signal.
+TEST_P(EndedBySignal, RestoresTheTerminalFirst) {
+  Terminal term;
+  term.screen_until(prompt);
+  term.type("1 2 3\n");
+  ASSERT_TRUE(term.wait_until_raw());
+  term.signal(GetParam());
+  EXPECT_TRUE(killed_by(term.status(), GetParam()));
+  EXPECT_TRUE(same_mode(term.mode(), term.mode_before()));
+}
+
+INSTANTIATE_TEST_SUITE_P(Signals, EndedBySignal, testing::Values(SIGTERM, SIGHUP, SIGQUIT, SIGINT),
+                         [](const testing::TestParamInfo<int>& row) { return std::string(sigabbrev_np(row.param)); });
+
+TEST(OnATerminal, RestoresTheTerminalWhileStopped) {
+  Terminal term;
+  term.screen_until(prompt);
+  term.type("1 2 3\n");
+  ASSERT_TRUE(term.wait_until_raw());
+  term.signal(SIGTSTP);
+  ASSERT_TRUE(term.wait_until_cooked());
+  EXPECT_TRUE(same_mode(term.mode(), term.mode_before()));
+  const auto deadline = Clock::now() + 5s;
+  while (term.state() != 'T' && Clock::now() < deadline) std::this_thread::sleep_for(2ms);
+  EXPECT_EQ(term.state(), 'T');
+  term.signal(SIGCONT);
+  ASSERT_TRUE(term.wait_until_raw());
+  term.type("k");
+  EXPECT_TRUE(exited_with(term.status(), 0));
+  EXPECT_TRUE(same_mode(term.mode(), term.mode_before()));
+  EXPECT_EQ(term.screen(), prompt + "1 2 3\r\n" + results);
+}
+
+}  // namespace
