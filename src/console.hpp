@@ -26,14 +26,14 @@ int write_output(const char* data, std::size_t size);
 void report_write_error(int error);
 
 // Standard input, through a buffer of its own: what the reading of the values
-// takes in stays here, and the key wait reads past it.
+// takes in stays here, and the key wait reads past it. A terminal in line
+// mode hands over at most one line per read, and never more of a line than
+// this buffer holds (Linux keeps at most 4095 bytes of a line, the BSDs
+// fewer), so the rest of the line that held the last value is always taken
+// in with it and cannot answer the key wait.
 class Input final : public ByteSource {
  public:
   Input() = default;
-
-  // True when standard input is an interactive terminal or console, whose
-  // reads deliver one typed line at a time.
-  static bool interactive();
 
  private:
   bool refill(const unsigned char*& first, const unsigned char*& last) override;

@@ -47,8 +47,6 @@ void report_write_error(int error) {
   }
 }
 
-bool Input::interactive() { return isatty(STDIN_FILENO) != 0; }
-
 bool Input::refill(const unsigned char*& first, const unsigned char*& last) {
   for (;;) {
     const ssize_t n = read(STDIN_FILENO, buffer_, sizeof buffer_);
@@ -91,7 +89,10 @@ bool more_follows(int fd) {
 
 // The rest of a UTF-8 character whose first byte was `lead`.
 void take_utf8_tail(int fd, int lead) {
-  const int tail = lead >= 0xF0 && lead <= 0xF4 ? 3 : lead >= 0xE0 && lead <= 0xEF ? 2 : lead >= 0xC2 && lead <= 0xDF ? 1 : 0;
+  const int tail = lead >= 0xF0 && lead <= 0xF4   ? 3
+                   : lead >= 0xE0 && lead <= 0xEF ? 2
+                   : lead >= 0xC2 && lead <= 0xDF ? 1
+                                                  : 0;
   for (int i = 0; i != tail && more_follows(fd); ++i) {
     if (read_byte(fd) < 0) return;
   }

@@ -37,8 +37,7 @@ float round_to_float(bool negative, std::uint64_t magnitude, int exponent, bool 
     q >>= 1;
     ++exponent;
   }
-  const std::uint32_t bits = (negative ? 0x8000'0000u : 0u) |
-                             static_cast<std::uint32_t>(exponent + 150) << 23 |
+  const std::uint32_t bits = (negative ? 0x8000'0000u : 0u) | static_cast<std::uint32_t>(exponent + 150) << 23 |
                              static_cast<std::uint32_t>(q & 0x7F'FFFFu);
   return std::bit_cast<float>(bits);
 }
@@ -64,8 +63,7 @@ std::int16_t wrapped_sum(std::int16_t a, std::int16_t b, std::int16_t c) {
   const auto bc = static_cast<u16>(ub + uc);
   const auto ca = static_cast<u16>(uc + ua);
   const auto ba = static_cast<u16>(ub + ua);
-  const auto sum = static_cast<u16>(static_cast<u16>(bc * ua) + static_cast<u16>(ca * ub) +
-                                    static_cast<u16>(ba * uc));
+  const auto sum = static_cast<u16>(static_cast<u16>(bc * ua) + static_cast<u16>(ca * ub) + static_cast<u16>(ba * uc));
   return static_cast<std::int16_t>(sum < 0x8000u ? static_cast<int>(sum) : static_cast<int>(sum) - 0x10000);
 }
 

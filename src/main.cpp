@@ -27,9 +27,6 @@ int main() {
 
   console::Input in;
   const Values values = read_values(in);
-  // A terminal hands over whole lines: what the line that held the last value
-  // still holds is part of that typing, not of the key wait.
-  if (console::Input::interactive()) in.skip_line();
 
   const std::int16_t a = values.a;
   const std::int16_t b = values.b;

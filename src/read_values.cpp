@@ -12,11 +12,6 @@ bool ByteSource::fill() {
   return true;
 }
 
-void ByteSource::skip_line() {
-  for (int byte = get(); byte != -1 && byte != '\n'; byte = get()) {
-  }
-}
-
 bool MemorySource::refill(const unsigned char*& first, const unsigned char*& last) {
   if (size_ == 0) return false;
   first = data_;

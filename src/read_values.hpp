@@ -27,10 +27,6 @@ class ByteSource {
     if (byte >= 0) --next_;
   }
 
-  // Takes in, unexamined, everything up to and including the next line
-  // feed, or up to the end of the input.
-  void skip_line();
-
  protected:
   // Points [first, last) at the next bytes, at least one of them; returns
   // false at the end of the input. Never called again once it returned false.
@@ -47,8 +43,7 @@ class ByteSource {
 // A source over bytes held in memory.
 class MemorySource final : public ByteSource {
  public:
-  MemorySource(const void* data, std::size_t size)
-      : data_(static_cast<const unsigned char*>(data)), size_(size) {}
+  MemorySource(const void* data, std::size_t size) : data_(static_cast<const unsigned char*>(data)), size_(size) {}
 
  private:
   bool refill(const unsigned char*& first, const unsigned char*& last) override;

@@ -2,11 +2,10 @@
 
 #include <gtest/gtest.h>
 
-#include <ostream>
-
 #include <cfenv>
 #include <cmath>
 #include <cstdint>
+#include <ostream>
 #include <random>
 #include <string>
 
@@ -120,18 +119,17 @@ TEST_P(RoundsToDouble, ToNearestTiesToEven) { EXPECT_EQ(round_to_double(GetParam
 constexpr std::uint64_t p53 = std::uint64_t{1} << 53;
 constexpr std::uint64_t p54 = std::uint64_t{1} << 54;
 
-INSTANTIATE_TEST_SUITE_P(
-    Radicands, RoundsToDouble,
-    testing::Values(Rounding{0, 0}, Rounding{63, 63}, Rounding{p53 - 1, p53 - 1}, Rounding{p53, p53},
-                    Rounding{p53 + 1, p53},          // tie, down to even
-                    Rounding{p53 + 3, p53 + 4},      // tie, up to even
-                    Rounding{p54 + 1, p54},          // below half
-                    Rounding{p54 + 2, p54},          // tie, down to even
-                    Rounding{p54 + 3, p54 + 4},      // above half
-                    Rounding{p54 + 6, p54 + 8},      // tie, up to even
-                    Rounding{3458342323903463430u, 3458342323903463424u},
-                    Rounding{746248902627288063u, 746248902627288064u},
-                    Rounding{3458764517041766400u, 3458764517041766400u}));
+INSTANTIATE_TEST_SUITE_P(Radicands, RoundsToDouble,
+                         testing::Values(Rounding{0, 0}, Rounding{63, 63}, Rounding{p53 - 1, p53 - 1},
+                                         Rounding{p53, p53}, Rounding{p53 + 1, p53},  // tie, down to even
+                                         Rounding{p53 + 3, p53 + 4},                  // tie, up to even
+                                         Rounding{p54 + 1, p54},                      // below half
+                                         Rounding{p54 + 2, p54},                      // tie, down to even
+                                         Rounding{p54 + 3, p54 + 4},                  // above half
+                                         Rounding{p54 + 6, p54 + 8},                  // tie, up to even
+                                         Rounding{3458342323903463430u, 3458342323903463424u},
+                                         Rounding{746248902627288063u, 746248902627288064u},
+                                         Rounding{3458764517041766400u, 3458764517041766400u}));
 
 TEST(RoundsToDouble, AgreesWithTheHardwareConversion) {
   std::mt19937_64 gen(7);
@@ -157,15 +155,14 @@ TEST_P(RoundedRoot, IsTheNearestFloat) {
       << GetParam().d << ": " << reference::hex(got) << " != " << reference::hex(GetParam().root);
 }
 
-INSTANTIATE_TEST_SUITE_P(
-    Roots, RoundedRoot,
-    testing::Values(Root{0, 0.0f}, Root{1, 1.0f}, Root{2, 0x1.6a09e6p+0f}, Root{63, 0x1.fbfbf8p+2f},
-                    Root{169, 13.0f},
-                    // (4096 * 4097 + 1)^2: halfway, down to the even neighbour.
-                    Root{16781313ull * 16781313ull, 16781312.0f},
-                    // (4097 * 4098 + 1)^2: halfway, up to the even neighbour.
-                    Root{16789507ull * 16789507ull, 16789508.0f},
-                    Root{3458764517041766400u, 1859775360.0f}));
+INSTANTIATE_TEST_SUITE_P(Roots, RoundedRoot,
+                         testing::Values(Root{0, 0.0f}, Root{1, 1.0f}, Root{2, 0x1.6a09e6p+0f},
+                                         Root{63, 0x1.fbfbf8p+2f}, Root{169, 13.0f},
+                                         // (4096 * 4097 + 1)^2: halfway, down to the even neighbour.
+                                         Root{16781313ull * 16781313ull, 16781312.0f},
+                                         // (4097 * 4098 + 1)^2: halfway, up to the even neighbour.
+                                         Root{16789507ull * 16789507ull, 16789508.0f},
+                                         Root{3458764517041766400u, 1859775360.0f}));
 
 // Two shortcuts look right and are not: a root in double precision rounded
 // again to float, and a radicand accumulated in double precision. Each has a

@@ -1,17 +1,15 @@
 // The built program through pipes and files, as scripts use it.
 #include <fcntl.h>
+#include <gtest/gtest.h>
 #include <sys/resource.h>
 #include <sys/wait.h>
 #include <unistd.h>
-
-#include <gtest/gtest.h>
-
-#include <ostream>
 
 #include <cerrno>
 #include <csignal>
 #include <cstdlib>
 #include <functional>
+#include <ostream>
 #include <string>
 #include <thread>
 
@@ -65,14 +63,20 @@ Outcome run_fed(const std::function<void(int, pid_t)>& feed, Out where = Out::pi
     dup2(in[0], 0);
     dup2(err[1], 2);
     switch (where) {
-      case Out::pipe: dup2(out[1], 1); break;
-      case Out::file: dup2(file, 1); break;
+      case Out::pipe:
+        dup2(out[1], 1);
+        break;
+      case Out::file:
+        dup2(file, 1);
+        break;
       case Out::dev_full: {
         const int full = open("/dev/full", O_WRONLY);
         dup2(full, 1);
         break;
       }
-      case Out::closed: close(1); break;
+      case Out::closed:
+        close(1);
+        break;
     }
     for (int fd = 3; fd < 64; ++fd) close(fd);
     execl(ABCEVAL_PROGRAM, "abceval", static_cast<char*>(nullptr));
@@ -129,24 +133,23 @@ TEST_P(ThroughAPipe, PrintsTheResultsByteForByte) {
 
 INSTANTIATE_TEST_SUITE_P(
     KnownResults, ThroughAPipe,
-    testing::Values(
-        Dialogue{"1 2 3\n", "22.000000\n7.937254\n14.062746\n"},
-        Dialogue{"-1 2 3\n", "2.000000\n7.937254\n-5.937254\n"},
-        Dialogue{"0 0 0\n", "0.000000\n0.000000\n0.000000\n"},
-        Dialogue{"3 4 0\n", "24.000000\n13.000000\n11.000000\n"},
-        Dialogue{"100 100 100\n", "-5536.000000\n17321.375000\n-22857.375000\n"},
-        Dialogue{"150 150 150\n", "3928.000000\n38972.007812\n-35044.007812\n"},
-        Dialogue{"-32768 -32768 -32768\n", "0.000000\n1859775360.000000\n-1859775360.000000\n"},
-        Dialogue{"32767 32767 32767\n", "6.000000\n1859661824.000000\n-1859661824.000000\n"},
-        Dialogue{"-8122 1103 9225\n", "-27218.000000\n76142056.000000\n-76169272.000000\n"},
-        Dialogue{"-30011 -28730 1281\n", "25042.000000\n863857024.000000\n-863832000.000000\n"},
-        Dialogue{"4096 4097 0\n", "8192.000000\n16781312.000000\n-16773120.000000\n"},
-        Dialogue{"4097 4098 0\n", "24580.000000\n16789508.000000\n-16764928.000000\n"},
-        Dialogue{"40000 70000 -40000\n", "-8192.000000\n671719104.000000\n-671727296.000000\n"},
-        Dialogue{"010 +2 -3\n", "-32.000000\n38.065731\n-70.065735\n"},
-        Dialogue{"1\n2\n3\n", "22.000000\n7.937254\n14.062746\n"},
-        Dialogue{"1 2 3 junk\n", "22.000000\n7.937254\n14.062746\n"},
-        Dialogue{"1 2 3", "22.000000\n7.937254\n14.062746\n"}));
+    testing::Values(Dialogue{"1 2 3\n", "22.000000\n7.937254\n14.062746\n"},
+                    Dialogue{"-1 2 3\n", "2.000000\n7.937254\n-5.937254\n"},
+                    Dialogue{"0 0 0\n", "0.000000\n0.000000\n0.000000\n"},
+                    Dialogue{"3 4 0\n", "24.000000\n13.000000\n11.000000\n"},
+                    Dialogue{"100 100 100\n", "-5536.000000\n17321.375000\n-22857.375000\n"},
+                    Dialogue{"150 150 150\n", "3928.000000\n38972.007812\n-35044.007812\n"},
+                    Dialogue{"-32768 -32768 -32768\n", "0.000000\n1859775360.000000\n-1859775360.000000\n"},
+                    Dialogue{"32767 32767 32767\n", "6.000000\n1859661824.000000\n-1859661824.000000\n"},
+                    Dialogue{"-8122 1103 9225\n", "-27218.000000\n76142056.000000\n-76169272.000000\n"},
+                    Dialogue{"-30011 -28730 1281\n", "25042.000000\n863857024.000000\n-863832000.000000\n"},
+                    Dialogue{"4096 4097 0\n", "8192.000000\n16781312.000000\n-16773120.000000\n"},
+                    Dialogue{"4097 4098 0\n", "24580.000000\n16789508.000000\n-16764928.000000\n"},
+                    Dialogue{"40000 70000 -40000\n", "-8192.000000\n671719104.000000\n-671727296.000000\n"},
+                    Dialogue{"010 +2 -3\n", "-32.000000\n38.065731\n-70.065735\n"},
+                    Dialogue{"1\n2\n3\n", "22.000000\n7.937254\n14.062746\n"},
+                    Dialogue{"1 2 3 junk\n", "22.000000\n7.937254\n14.062746\n"},
+                    Dialogue{"1 2 3", "22.000000\n7.937254\n14.062746\n"}));
 
 TEST(ThroughAFile, HoldsThePromptThenTheResults) {
   const Outcome r = run("1 2 3\n", Out::file);

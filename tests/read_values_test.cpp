@@ -2,10 +2,9 @@
 
 #include <gtest/gtest.h>
 
-#include <ostream>
-
 #include <algorithm>
 #include <cstring>
+#include <ostream>
 #include <string>
 
 using abceval::ByteSource;
@@ -41,9 +40,8 @@ INSTANTIATE_TEST_SUITE_P(WrapsToSixteenBits, NarrowsOneNumber,
                                          NumberCase{"32767", 32767}, NumberCase{"-32768", -32768},
                                          NumberCase{"32768", -32768}, NumberCase{"-32769", 32767},
                                          NumberCase{"40000", -25536}, NumberCase{"-40000", 25536},
-                                         NumberCase{"70000", 4464}, NumberCase{"99999", -31073},
-                                         NumberCase{"65536", 0}, NumberCase{"010", 10},
-                                         NumberCase{"0000000000000000000000000000012", 12},
+                                         NumberCase{"70000", 4464}, NumberCase{"99999", -31073}, NumberCase{"65536", 0},
+                                         NumberCase{"010", 10}, NumberCase{"0000000000000000000000000000012", 12},
                                          NumberCase{"4294967295", -1}, NumberCase{"-4294967295", 1}));
 
 INSTANTIATE_TEST_SUITE_P(SaturatesPastThirtyTwoBits, NarrowsOneNumber,
@@ -78,27 +76,27 @@ TEST_P(ReadsValues, CountsValuesAndLeavesTheRest) {
 INSTANTIATE_TEST_SUITE_P(
     StopsWhereTheRulesSay, ReadsValues,
     testing::Values(
-        ReadCase{"OneLine", "1 2 3\n", 3, 1, 2, 3, '\n'},
-        ReadCase{"ThreeLines", "1\n2\n3\n", 3, 1, 2, 3, '\n'},
+        ReadCase{"OneLine", "1 2 3\n", 3, 1, 2, 3, '\n'}, ReadCase{"ThreeLines", "1\n2\n3\n", 3, 1, 2, 3, '\n'},
         ReadCase{"EveryBlank", " \t\n\v\f\r1 \t\n\v\f\r2 \t\n\v\f\r3", 3, 1, 2, 3, -1},
         ReadCase{"EndRightAfterDigits", "4 5 6", 3, 4, 5, 6, -1},
         ReadCase{"RestOfLineUnread", "1 2 3 junk\n", 3, 1, 2, 3, ' '},
         ReadCase{"NothingAfterThird", "1 2 3 4", 3, 1, 2, 3, ' '},
-        ReadCase{"SignsEndNumbers", "1-2+3", 3, 1, -2, 3, -1},
-        ReadCase{"Empty", "", 0, 0, 0, 0, -1},
-        ReadCase{"OnlyBlanks", "  \n", 0, 0, 0, 0, -1},
-        ReadCase{"EndsAfterTwo", "7 8\n", 2, 7, 8, 0, -1},
+        ReadCase{"SignsEndNumbers", "1-2+3", 3, 1, -2, 3, -1}, ReadCase{"Empty", "", 0, 0, 0, 0, -1},
+        ReadCase{"OnlyBlanks", "  \n", 0, 0, 0, 0, -1}, ReadCase{"EndsAfterTwo", "7 8\n", 2, 7, 8, 0, -1},
         // 0x10 reads as zero: the x ends it and then cannot start a number.
-        ReadCase{"HexIsNotRead", "0x10 2 3", 1, 0, 0, 0, 'x'},
-        ReadCase{"LetterStops", "1 a 3", 1, 1, 0, 0, 'a'},
-        ReadCase{"SignWithoutDigit", "1 - 3", 1, 1, 0, 0, ' '},
-        ReadCase{"SignAtEnd", "1 2 +", 2, 1, 2, 0, -1},
-        ReadCase{"SignBeforeLineEnd", "1 2 -\n5", 2, 1, 2, 0, '\n'},
-        ReadCase{"TwoSigns", "--1", 0, 0, 0, 0, '-'},
+        ReadCase{"HexIsNotRead", "0x10 2 3", 1, 0, 0, 0, 'x'}, ReadCase{"LetterStops", "1 a 3", 1, 1, 0, 0, 'a'},
+        ReadCase{"SignWithoutDigit", "1 - 3", 1, 1, 0, 0, ' '}, ReadCase{"SignAtEnd", "1 2 +", 2, 1, 2, 0, -1},
+        ReadCase{"SignBeforeLineEnd", "1 2 -\n5", 2, 1, 2, 0, '\n'}, ReadCase{"TwoSigns", "--1", 0, 0, 0, 0, '-'},
         ReadCase{"DecimalPoint", "1.5 2 3", 1, 1, 0, 0, '.'},
         // Bytes of 80h and above are not blanks, whatever a locale says.
-        ReadCase{"NoBreakSpaceIsNotBlank", "\xA0" "1 2 3", 0, 0, 0, 0, 0xA0},
-        ReadCase{"NextLineIsNotBlank", "1 \x85" "2 3", 1, 1, 0, 0, 0x85},
+        ReadCase{"NoBreakSpaceIsNotBlank",
+                 "\xA0"
+                 "1 2 3",
+                 0, 0, 0, 0, 0xA0},
+        ReadCase{"NextLineIsNotBlank",
+                 "1 \x85"
+                 "2 3",
+                 1, 1, 0, 0, 0x85},
         ReadCase{"NulIsNotBlank", std::string("1\0 2 3", 6), 1, 1, 0, 0, 0}),
     [](const testing::TestParamInfo<ReadCase>& row) { return std::string(row.param.name); });
 
@@ -140,15 +138,6 @@ TEST(ReadsLongNumbers, EveryDigitBelongsToOneValue) {
   EXPECT_EQ(v.a, -1);
   EXPECT_EQ(v.b, 2);
   EXPECT_EQ(v.c, 3);
-}
-
-TEST(SkipsLines, TakesThroughTheLineFeedOnly) {
-  const std::string text = "rest of line\nnext";
-  MemorySource in(text.data(), text.size());
-  in.skip_line();
-  EXPECT_EQ(in.get(), 'n');
-  in.skip_line();
-  EXPECT_EQ(in.get(), -1);
 }
 
 }  // namespace

@@ -5,6 +5,7 @@
 // program in a process group of its own in the foreground, as a job-control
 // shell does.
 #include <fcntl.h>
+#include <gtest/gtest.h>
 #include <poll.h>
 #include <pty.h>
 #include <sys/ioctl.h>
@@ -13,16 +14,13 @@
 #include <termios.h>
 #include <unistd.h>
 
-#include <gtest/gtest.h>
-
-#include <ostream>
-
 #include <cerrno>
 #include <chrono>
 #include <csignal>
 #include <cstdlib>
 #include <cstring>
 #include <fstream>
+#include <ostream>
 #include <string>
 #include <thread>
 
@@ -132,16 +130,27 @@ class Terminal {
     return close_paren == std::string::npos || close_paren + 2 >= line.size() ? '?' : line[close_paren + 2];
   }
 
-  // What is left unread on the terminal's input for the next program.
-  std::string left_over() const {
-    termios peek = mode();
+  // What is left unread on the terminal's input for the next program, once
+  // this one has ended (it is ended here if it has not).
+  std::string left_over() {
+    if (status(0ms) == -1) {
+      kill(program_, SIGKILL);
+      status();
+    }
+    // Out of line mode, so that a partial line shows too.
+    termios peek = before_;
     peek.c_lflag &= ~static_cast<tcflag_t>(ICANON | ECHO);
-    peek.c_cc[VMIN] = 0;
-    peek.c_cc[VTIME] = 0;
     tcsetattr(slave_, TCSANOW, &peek);
     std::string rest;
+    struct pollfd p {};
+    p.fd = slave_;
+    p.events = POLLIN;
     char buffer[256];
-    for (ssize_t n; (n = read(slave_, buffer, sizeof buffer)) > 0;) rest.append(buffer, static_cast<std::size_t>(n));
+    while (poll(&p, 1, 0) == 1 && (p.revents & POLLIN) != 0) {
+      const ssize_t n = read(slave_, buffer, sizeof buffer);
+      if (n <= 0) break;
+      rest.append(buffer, static_cast<std::size_t>(n));
+    }
     tcsetattr(slave_, TCSANOW, &before_);
     return rest;
   }
@@ -234,10 +243,14 @@ TEST(OnATerminal, ShowsTheResultsBeforeTheWaitAndTakesOneUnechoedKey) {
   EXPECT_EQ(term.left_over(), "");
 }
 
-TEST(OnATerminal, TheRestOfTheTypedLineDoesNotEndTheWait) {
+class RestOfTheLine : public testing::TestWithParam<std::size_t> {};
+
+TEST_P(RestOfTheLine, DoesNotEndTheWait) {
   Terminal term;
   term.screen_until(prompt);
-  term.type("1 2 3 and more\n");
+  // A line longer than the terminal keeps is cut there; the rest must not
+  // stay behind for the key wait either.
+  term.type("1 2 3 " + std::string(GetParam(), 'x') + "\n");
   term.screen_until(results);
   ASSERT_TRUE(term.wait_until_raw());
   EXPECT_EQ(term.status(300ms), -1);
@@ -245,6 +258,8 @@ TEST(OnATerminal, TheRestOfTheTypedLineDoesNotEndTheWait) {
   EXPECT_TRUE(exited_with(term.status(), 0));
   EXPECT_EQ(term.left_over(), "");
 }
+
+INSTANTIATE_TEST_SUITE_P(OnATerminal, RestOfTheLine, testing::Values(8, 5000));
 
 TEST(OnATerminal, KeysTypedAheadEndTheWait) {
   Terminal term;
@@ -311,13 +326,11 @@ TEST_P(TakesAKeystrokeWhole, LeavingNothingBehind) {
 INSTANTIATE_TEST_SUITE_P(Keys, TakesAKeystrokeWhole,
                          testing::Values(Key{"Letter", "q"}, Key{"Enter", "\r"},
                                          Key{"CtrlC", "\x03"},  // an ordinary key here
-                                         Key{"CtrlZ", "\x1a"}, Key{"CtrlBackslash", "\x1c"},
-                                         Key{"CtrlS", "\x13"}, Key{"CtrlV", "\x16"},
-                                         Key{"ArrowUp", "\x1b[A"}, Key{"ShiftF5", "\x1b[15;2~"},
-                                         Key{"F1", "\x1bOP"}, Key{"LinuxConsoleF1", "\x1b[[A"},
-                                         Key{"Escape", "\x1b"}, Key{"AltX", "\x1bx"},
-                                         Key{"TwoByteUtf8", "\xc3\xa9"}, Key{"ThreeByteUtf8", "\xe2\x82\xac"},
-                                         Key{"FourByteUtf8", "\xf0\x9f\x99\x82"}),
+                                         Key{"CtrlZ", "\x1a"}, Key{"CtrlBackslash", "\x1c"}, Key{"CtrlS", "\x13"},
+                                         Key{"CtrlV", "\x16"}, Key{"ArrowUp", "\x1b[A"}, Key{"ShiftF5", "\x1b[15;2~"},
+                                         Key{"F1", "\x1bOP"}, Key{"LinuxConsoleF1", "\x1b[[A"}, Key{"Escape", "\x1b"},
+                                         Key{"AltX", "\x1bx"}, Key{"TwoByteUtf8", "\xc3\xa9"},
+                                         Key{"ThreeByteUtf8", "\xe2\x82\xac"}, Key{"FourByteUtf8", "\xf0\x9f\x99\x82"}),
                          [](const testing::TestParamInfo<Key>& row) { return std::string(row.param.name); });
 
 // Only one keystroke is taken: a second one typed with it stays for the shell.
