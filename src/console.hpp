@@ -31,13 +31,18 @@ void report_write_error(int error);
 // this buffer holds (Linux keeps at most 4095 bytes of a line, the BSDs
 // fewer), so the rest of the line that held the last value is always taken
 // in with it and cannot answer the key wait.
-class Input final : public ByteSource {
+class Input {
  public:
-  Input() = default;
+  Input() : source_(&Input::refill, this) {}
+  Input(const Input&) = delete;
+  Input& operator=(const Input&) = delete;
+
+  ByteSource& source() { return source_; }
 
  private:
-  bool refill(const unsigned char*& first, const unsigned char*& last) override;
+  static bool refill(void* self, const unsigned char*& first, const unsigned char*& last);
 
+  ByteSource source_;
   unsigned char buffer_[4096];
 };
 

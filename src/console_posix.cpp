@@ -47,12 +47,13 @@ void report_write_error(int error) {
   }
 }
 
-bool Input::refill(const unsigned char*& first, const unsigned char*& last) {
+bool Input::refill(void* self, const unsigned char*& first, const unsigned char*& last) {
+  unsigned char* const buffer = static_cast<Input*>(self)->buffer_;
   for (;;) {
-    const ssize_t n = read(STDIN_FILENO, buffer_, sizeof buffer_);
+    const ssize_t n = read(STDIN_FILENO, buffer, sizeof buffer_);
     if (n > 0) {
-      first = buffer_;
-      last = buffer_ + n;
+      first = buffer;
+      last = buffer + n;
       return true;
     }
     // End of input and a failed read alike end the reading.

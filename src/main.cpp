@@ -26,7 +26,7 @@ int main() {
   out.put("enter the values for a,b,c:");
 
   console::Input in;
-  const Values values = read_values(in);
+  const Values values = read_values(in.source());
 
   const std::int16_t a = values.a;
   const std::int16_t b = values.b;

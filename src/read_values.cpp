@@ -4,19 +4,11 @@ namespace abceval {
 
 bool ByteSource::fill() {
   if (ended_) return false;
-  if (!refill(next_, end_)) {
+  if (!refill_(context_, next_, end_)) {
     ended_ = true;
     next_ = end_;
     return false;
   }
-  return true;
-}
-
-bool MemorySource::refill(const unsigned char*& first, const unsigned char*& last) {
-  if (size_ == 0) return false;
-  first = data_;
-  last = data_ + size_;
-  size_ = 0;
   return true;
 }
 

@@ -7,14 +7,22 @@
 namespace abceval {
 
 // A stream of bytes with one byte of pushback. The bytes live in a buffer
-// that a subclass refills; a byte just taken is still in that buffer, so
-// giving it back is a step of the cursor and never a copy.
+// that a refill function points it at; a byte just taken is still in that
+// buffer, so giving it back is a step of the cursor and never a copy.
 class ByteSource {
  public:
-  ByteSource() = default;
+  // Points [first, last) at the next bytes, at least one of them; returns
+  // false at the end of the input. Never called again once it returned false.
+  using Refill = bool (*)(void* context, const unsigned char*& first, const unsigned char*& last);
+
+  ByteSource(Refill refill, void* context) : refill_(refill), context_(context) {}
+
+  // The bytes [data, data + size), and nothing after them.
+  ByteSource(const void* data, std::size_t size)
+      : next_(static_cast<const unsigned char*>(data)), end_(next_ + size), ended_(true) {}
+
   ByteSource(const ByteSource&) = delete;
   ByteSource& operator=(const ByteSource&) = delete;
-  virtual ~ByteSource() = default;
 
   // The next byte (0..255), or -1 once the input has ended.
   int get() {
@@ -27,29 +35,14 @@ class ByteSource {
     if (byte >= 0) --next_;
   }
 
- protected:
-  // Points [first, last) at the next bytes, at least one of them; returns
-  // false at the end of the input. Never called again once it returned false.
-  virtual bool refill(const unsigned char*& first, const unsigned char*& last) = 0;
-
  private:
   bool fill();
 
+  Refill refill_ = nullptr;
+  void* context_ = nullptr;
   const unsigned char* next_ = nullptr;
   const unsigned char* end_ = nullptr;
   bool ended_ = false;
-};
-
-// A source over bytes held in memory.
-class MemorySource final : public ByteSource {
- public:
-  MemorySource(const void* data, std::size_t size) : data_(static_cast<const unsigned char*>(data)), size_(size) {}
-
- private:
-  bool refill(const unsigned char*& first, const unsigned char*& last) override;
-
-  const unsigned char* data_;
-  std::size_t size_;
 };
 
 struct Values {

@@ -8,14 +8,13 @@
 #include <string>
 
 using abceval::ByteSource;
-using abceval::MemorySource;
 using abceval::read_values;
 using abceval::Values;
 
 namespace {
 
 Values read_text(const std::string& text) {
-  MemorySource in(text.data(), text.size());
+  ByteSource in(text.data(), text.size());
   return read_values(in);
 }
 
@@ -64,7 +63,7 @@ class ReadsValues : public testing::TestWithParam<ReadCase> {};
 
 TEST_P(ReadsValues, CountsValuesAndLeavesTheRest) {
   const ReadCase& row = GetParam();
-  MemorySource in(row.text.data(), row.text.size());
+  ByteSource in(row.text.data(), row.text.size());
   const Values v = read_values(in);
   EXPECT_EQ(v.count, row.count);
   EXPECT_EQ(v.a, row.a);
@@ -102,37 +101,33 @@ INSTANTIATE_TEST_SUITE_P(
 
 // Hands out a number of ten million digits in small pieces, as a pipe
 // would: the reading must take every digit as part of the one value.
-class ManyDigits final : public ByteSource {
- public:
-  explicit ManyDigits(long digits) : left_(digits) {}
+struct ManyDigits {
+  long left;
+  bool tail_done = false;
+  unsigned char chunk[61] = {};
 
- private:
-  bool refill(const unsigned char*& first, const unsigned char*& last) override {
-    if (left_ > 0) {
-      const long n = std::min<long>(left_, sizeof chunk_);
-      std::memset(chunk_, '9', sizeof chunk_);
-      left_ -= n;
-      first = chunk_;
-      last = chunk_ + n;
+  static bool refill(void* self, const unsigned char*& first, const unsigned char*& last) {
+    auto& d = *static_cast<ManyDigits*>(self);
+    static const char tail[] = " 2 3\n";
+    if (d.left > 0) {
+      const long n = std::min<long>(d.left, sizeof d.chunk);
+      std::memset(d.chunk, '9', sizeof d.chunk);
+      d.left -= n;
+      first = d.chunk;
+      last = d.chunk + n;
       return true;
     }
-    if (!tail_done_) {
-      tail_done_ = true;
-      first = reinterpret_cast<const unsigned char*>(tail_);
-      last = first + std::strlen(tail_);
-      return true;
-    }
-    return false;
+    if (d.tail_done) return false;
+    d.tail_done = true;
+    first = reinterpret_cast<const unsigned char*>(tail);
+    last = first + sizeof tail - 1;
+    return true;
   }
-
-  long left_;
-  bool tail_done_ = false;
-  const char* tail_ = " 2 3\n";
-  unsigned char chunk_[61];
 };
 
 TEST(ReadsLongNumbers, EveryDigitBelongsToOneValue) {
-  ManyDigits in(10'000'000);
+  ManyDigits digits{10'000'000};
+  ByteSource in(&ManyDigits::refill, &digits);
   const Values v = read_values(in);
   EXPECT_EQ(v.count, 3);
   EXPECT_EQ(v.a, -1);
