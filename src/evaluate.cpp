@@ -3,6 +3,8 @@
 #include <bit>
 #include <cmath>
 
+#include "int16.hpp"
+
 namespace abceval {
 namespace {
 
@@ -56,15 +58,13 @@ std::uint64_t isqrt(std::uint64_t n) {
 }  // namespace
 
 std::int16_t wrapped_sum(std::int16_t a, std::int16_t b, std::int16_t c) {
-  using u16 = std::uint16_t;
-  const auto ua = static_cast<u16>(a);
-  const auto ub = static_cast<u16>(b);
-  const auto uc = static_cast<u16>(c);
-  const auto bc = static_cast<u16>(ub + uc);
-  const auto ca = static_cast<u16>(uc + ua);
-  const auto ba = static_cast<u16>(ub + ua);
-  const auto sum = static_cast<u16>(static_cast<u16>(bc * ua) + static_cast<u16>(ca * ub) + static_cast<u16>(ba * uc));
-  return static_cast<std::int16_t>(sum < 0x8000u ? static_cast<int>(sum) : static_cast<int>(sum) - 0x10000);
+  // Unsigned 32-bit arithmetic wraps by definition, and its low 16 bits are
+  // those of the 16-bit two's-complement result. (uint16_t operands would be
+  // promoted to int, whose products can overflow.)
+  const auto ua = static_cast<std::uint32_t>(static_cast<std::uint16_t>(a));
+  const auto ub = static_cast<std::uint32_t>(static_cast<std::uint16_t>(b));
+  const auto uc = static_cast<std::uint32_t>(static_cast<std::uint16_t>(c));
+  return low16((ub + uc) * ua + (uc + ua) * ub + (ub + ua) * uc);
 }
 
 std::uint64_t radicand(std::int16_t a, std::int16_t b, std::int16_t c) {

@@ -1,5 +1,7 @@
 #include "read_values.hpp"
 
+#include "int16.hpp"
+
 namespace abceval {
 
 bool ByteSource::fill() {
@@ -53,11 +55,7 @@ bool read_one(ByteSource& in, std::int16_t& value) {
 
 std::int16_t narrow(std::uint32_t magnitude, bool saturated, bool negative) {
   if (saturated) return negative ? std::int16_t{0} : std::int16_t{-1};
-  const std::uint32_t bits = negative ? 0u - magnitude : magnitude;
-  // The low 16 bits as two's complement, without leaning on how a
-  // conversion to a narrower signed type treats an out-of-range value.
-  const auto low = static_cast<std::uint16_t>(bits);
-  return static_cast<std::int16_t>(low < 0x8000u ? static_cast<int>(low) : static_cast<int>(low) - 0x10000);
+  return low16(negative ? 0u - magnitude : magnitude);
 }
 
 Values read_values(ByteSource& in) {

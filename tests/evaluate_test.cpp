@@ -81,6 +81,10 @@ TEST(WrappedSum, WrapsToSixteenBits) {
   EXPECT_EQ(wrapped_sum(-32768, -32768, -32768), 0);
   EXPECT_EQ(wrapped_sum(32767, 32767, 32767), 6);
   EXPECT_EQ(wrapped_sum(-1, 2, 3), 2);
+  // 0xFFFF * 0xFFFE: past the range of int, so the products must not be
+  // formed in it.
+  EXPECT_EQ(wrapped_sum(-1, -1, -1), 6);
+  EXPECT_EQ(wrapped_sum(-1, -1, 0), 2);
 }
 
 TEST(WrappedSum, IsTwiceThePairSumsModuloTwoToTheSixteen) {
