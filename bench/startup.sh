@@ -1,0 +1,23 @@
+#!/bin/sh
+# The start-up figure: whole-process instruction counts of one run on the
+# input "1 2 3", under callgrind, for abceval and for the plain C baseline.
+# Usage: bench/startup.sh [path/to/abceval]   (default build/abceval)
+set -eu
+here=$(cd "$(dirname "$0")" && pwd)
+program=${1:-build/abceval}
+work=$(mktemp -d)
+trap 'rm -rf "$work"' EXIT
+cc -O2 -fno-math-errno -o "$work/baseline" "$here/baseline.c"
+printf '1 2 3\n' > "$work/input"
+
+count() {
+  valgrind --tool=callgrind --callgrind-out-file=/dev/null "$1" < "$work/input" 2>&1 >/dev/null |
+    sed -n 's/.*Collected : \([0-9]*\).*/\1/p'
+}
+
+ours=$(count "$program")
+base=$(count "$work/baseline")
+echo "instructions, one run on '1 2 3' (valgrind --tool=callgrind):"
+echo "  abceval:         $ours"
+echo "  plain C (stdio): $base"
+awk -v o="$ours" -v b="$base" 'BEGIN { printf "  ratio:           %.3f (at most 0.95 wanted)\n", o / b }'
