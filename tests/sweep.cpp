@@ -12,6 +12,8 @@
 // ABCEVAL_SWEEP_SAMPLES does the same). Prints what it checked and how long
 // it took; exits 1 on the first failures, printed with the triple and both
 // values in hexfloat.
+#include <sched.h>
+
 #include <atomic>
 #include <chrono>
 #include <cinttypes>
@@ -126,9 +128,16 @@ long sweep_samples(std::uint64_t seed, long samples, int k, int n) {
   return count;
 }
 
+// The cores this process may run on, which can be fewer than the machine has.
+int cores() {
+  cpu_set_t set;
+  if (sched_getaffinity(0, sizeof set, &set) == 0) return std::max(1, CPU_COUNT(&set));
+  return static_cast<int>(std::max(1u, std::thread::hardware_concurrency()));
+}
+
 template <typename Work>
 long on_all_cores(Work work) {
-  const int n = static_cast<int>(std::max(1u, std::thread::hardware_concurrency()));
+  const int n = cores();
   std::vector<long> counts(static_cast<std::size_t>(n));
   std::vector<std::thread> threads;
   for (int k = 0; k != n; ++k) threads.emplace_back([&, k] { counts[static_cast<std::size_t>(k)] = work(k, n); });
@@ -150,7 +159,7 @@ int main(int argc, char** argv) {
   const auto seconds = [&] {
     return std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
   };
-  std::printf("threads: %u\n", std::max(1u, std::thread::hardware_concurrency()));
+  std::printf("threads: %d\n", cores());
 
   const long roots = on_all_cores([](int k, int n) { return sweep_roots(k, n); });
   std::printf("roots with c = 0, every pair of magnitudes: %ld checked (%.1f s)\n", roots, seconds());
