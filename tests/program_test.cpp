@@ -17,6 +17,21 @@ namespace {
 
 const std::string prompt = "enter the values for a,b,c:";
 
+// Expected output, written with "\n", in the program's line ends: a carriage
+// return and a line feed for the Windows build.
+std::string lines(const std::string& text) {
+#ifdef ABCEVAL_CRLF
+  std::string crlf;
+  for (const char ch : text) {
+    if (ch == '\n') crlf += '\r';
+    crlf += ch;
+  }
+  return crlf;
+#else
+  return text;
+#endif
+}
+
 enum class Out { pipe, file, dev_full, closed };
 
 struct Outcome {
@@ -79,7 +94,11 @@ Outcome run_fed(const std::function<void(int, pid_t)>& feed, Out where = Out::pi
         break;
     }
     for (int fd = 3; fd < 64; ++fd) close(fd);
+#ifdef ABCEVAL_EMULATOR
+    execl(ABCEVAL_EMULATOR, ABCEVAL_EMULATOR, ABCEVAL_PROGRAM, static_cast<char*>(nullptr));
+#else
     execl(ABCEVAL_PROGRAM, "abceval", static_cast<char*>(nullptr));
+#endif
     _exit(127);
   }
   close(in[0]);
@@ -126,7 +145,7 @@ class ThroughAPipe : public testing::TestWithParam<Dialogue> {};
 
 TEST_P(ThroughAPipe, PrintsTheResultsByteForByte) {
   const Outcome r = run(GetParam().input);
-  EXPECT_EQ(r.out, prompt + GetParam().output);
+  EXPECT_EQ(r.out, prompt + lines(GetParam().output));
   EXPECT_EQ(exit_status(r), 0);
   EXPECT_EQ(r.err, "");
 }
@@ -153,7 +172,7 @@ INSTANTIATE_TEST_SUITE_P(
 
 TEST(ThroughAFile, HoldsThePromptThenTheResults) {
   const Outcome r = run("1 2 3\n", Out::file);
-  EXPECT_EQ(r.out, "enter the values for a,b,c:22.000000\n7.937254\n14.062746\n");
+  EXPECT_EQ(r.out, lines("enter the values for a,b,c:22.000000\n7.937254\n14.062746\n"));
   EXPECT_EQ(exit_status(r), 0);
 }
 
@@ -169,7 +188,7 @@ class ShortInput : public testing::TestWithParam<Short> {};
 // Values not read hold 0; the lines still come, and the status tells.
 TEST_P(ShortInput, PrintsWithZerosAndExitsWithOne) {
   const Outcome r = run(GetParam().input);
-  EXPECT_EQ(r.out, prompt + GetParam().output);
+  EXPECT_EQ(r.out, prompt + lines(GetParam().output));
   EXPECT_EQ(exit_status(r), 1);
   EXPECT_EQ(r.err, "");
 }
@@ -193,7 +212,7 @@ class UnwritableOutput : public testing::TestWithParam<Failure> {};
 TEST_P(UnwritableOutput, ExitsWithTwoAndSaysWhy) {
   const Outcome r = run("1 2 3\n", GetParam().where);
   EXPECT_EQ(exit_status(r), 2);
-  EXPECT_EQ(r.err, std::string("abceval: cannot write standard output: ") + GetParam().message + "\n");
+  EXPECT_EQ(r.err, lines(std::string("abceval: cannot write standard output: ") + GetParam().message + "\n"));
 }
 
 INSTANTIATE_TEST_SUITE_P(ExitStatus, UnwritableOutput,
@@ -210,7 +229,7 @@ TEST(LongInput, IsReadInConstantMemory) {
     write_all(fd, chunk.data(), 200'000'000 % (1 << 16));
     write_all(fd, " 2 3\n", 5);
   });
-  EXPECT_EQ(huge.out, prompt + "2.000000\n7.937254\n-5.937254\n");
+  EXPECT_EQ(huge.out, prompt + lines("2.000000\n7.937254\n-5.937254\n"));
   EXPECT_EQ(exit_status(huge), 0);
   EXPECT_LT(huge.max_rss_kib, small.max_rss_kib + 1024) << "small run: " << small.max_rss_kib << " KiB";
 }
@@ -227,12 +246,18 @@ TEST(KeyWait, ReadsOneMoreByteFromAPipe) {
   bool ended_early = true;
   const Outcome r = run_fed([&](int fd, pid_t pid) {
     write_all(fd, "1 2 3\n", 6);
+    // Long enough for the program to take in the line and block on the next
+    // read; under an emulator, long enough for it to start as well.
+#ifdef ABCEVAL_EMULATOR
+    sleep(6);
+#else
     usleep(300'000);
+#endif
     ended_early = has_ended(pid);
     write_all(fd, "k", 1);
   });
   EXPECT_FALSE(ended_early);
-  EXPECT_EQ(r.out, prompt + "22.000000\n7.937254\n14.062746\n");
+  EXPECT_EQ(r.out, prompt + lines("22.000000\n7.937254\n14.062746\n"));
   EXPECT_EQ(exit_status(r), 0);
 }
 

@@ -112,9 +112,12 @@ void check_triple(int a, int b, int c) {
 int sample(std::mt19937_64& gen) {
   const std::uint64_t r = gen();
   switch (r & 7) {
-    case 0: return static_cast<int>((r >> 8) % 257) - 128;
-    case 1: return (r & 8) != 0 ? 32767 - static_cast<int>((r >> 8) % 64) : -32768 + static_cast<int>((r >> 8) % 64);
-    default: return static_cast<int>((r >> 8) % 65536) - 32768;
+    case 0:
+      return static_cast<int>((r >> 8) % 257) - 128;
+    case 1:
+      return (r & 8) != 0 ? 32767 - static_cast<int>((r >> 8) % 64) : -32768 + static_cast<int>((r >> 8) % 64);
+    default:
+      return static_cast<int>((r >> 8) % 65536) - 32768;
   }
 }
 
@@ -156,9 +159,7 @@ int main(int argc, char** argv) {
   const std::uint64_t fixed_seed = 20261222;
   const std::uint64_t fresh_seed = std::random_device{}() | std::uint64_t{std::random_device{}()} << 32;
   const auto start = std::chrono::steady_clock::now();
-  const auto seconds = [&] {
-    return std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
-  };
+  const auto seconds = [&] { return std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count(); };
   std::printf("threads: %d\n", cores());
 
   const long roots = on_all_cores([](int k, int n) { return sweep_roots(k, n); });

@@ -1,0 +1,178 @@
+// The console on Windows: the console through its own input modes and input
+// events, pipes and files through ReadFile and WriteFile. Line ends are a
+// carriage return and a line feed, on the console and in a file alike.
+#include "console_windows.hpp"
+
+#include <atomic>
+#include <cerrno>
+#include <cstring>
+
+#include "console.hpp"
+
+namespace abceval::console {
+
+namespace windows {
+
+DWORD key_wait_mode(DWORD saved) {
+  DWORD mode = saved & ~static_cast<DWORD>(ENABLE_LINE_INPUT | ENABLE_ECHO_INPUT | ENABLE_PROCESSED_INPUT);
+#ifdef ENABLE_VIRTUAL_TERMINAL_INPUT
+  mode &= ~static_cast<DWORD>(ENABLE_VIRTUAL_TERMINAL_INPUT);
+#endif
+  return mode;
+}
+
+bool ends_wait(const INPUT_RECORD& event) {
+  if (event.EventType != KEY_EVENT) return false;
+  const KEY_EVENT_RECORD& key = event.Event.KeyEvent;
+  if (!key.bKeyDown) return false;
+  switch (key.wVirtualKeyCode) {
+    case VK_SHIFT:
+    case VK_CONTROL:
+    case VK_MENU:
+    case VK_LSHIFT:
+    case VK_RSHIFT:
+    case VK_LCONTROL:
+    case VK_RCONTROL:
+    case VK_LMENU:
+    case VK_RMENU:
+    case VK_LWIN:
+    case VK_RWIN:
+    case VK_CAPITAL:
+    case VK_NUMLOCK:
+    case VK_SCROLL:
+      return false;
+    default:
+      return true;
+  }
+}
+
+int error_number(DWORD system_error) {
+  switch (system_error) {
+    case ERROR_DISK_FULL:
+    case ERROR_HANDLE_DISK_FULL:
+      return ENOSPC;
+    case ERROR_INVALID_HANDLE:
+      return EBADF;
+    case ERROR_BROKEN_PIPE:
+    case ERROR_NO_DATA:
+      return EPIPE;
+    case ERROR_ACCESS_DENIED:
+      return EACCES;
+    default:
+      return EIO;
+  }
+}
+
+}  // namespace windows
+
+namespace {
+
+HANDLE std_handle(DWORD which) { return GetStdHandle(which); }
+
+bool is_console(HANDLE h, DWORD* mode) {
+  DWORD ignored = 0;
+  return h != nullptr && h != INVALID_HANDLE_VALUE && GetConsoleMode(h, mode != nullptr ? mode : &ignored) != 0;
+}
+
+// Writes all of [data, data + size) to h; returns 0 or the error number.
+int write_all(HANDLE h, const char* data, std::size_t size) {
+  if (h == nullptr || h == INVALID_HANDLE_VALUE) return EBADF;
+  while (size != 0) {
+    const DWORD chunk = size > 0x1000'0000u ? 0x1000'0000u : static_cast<DWORD>(size);
+    DWORD written = 0;
+    if (!WriteFile(h, data, chunk, &written, nullptr)) return windows::error_number(GetLastError());
+    if (written == 0) return EIO;
+    data += written;
+    size -= written;
+  }
+  return 0;
+}
+
+// One byte of h, or -1 at its end or on a failure.
+int read_byte(HANDLE h) {
+  unsigned char byte = 0;
+  DWORD got = 0;
+  if (!ReadFile(h, &byte, 1, &got, nullptr) || got != 1) return -1;
+  return byte;
+}
+
+// The key wait's hold on the console: restored by whichever comes first, the
+// end of the wait or a console event that ends the process.
+HANDLE wait_input = nullptr;
+DWORD saved_mode = 0;
+std::atomic<bool> changed{false};
+
+void restore_mode() {
+  if (changed.exchange(false)) SetConsoleMode(wait_input, saved_mode);
+}
+
+// Ctrl-Break, the console closing, a log-off or a shut-down: put the mode
+// back, then let the default handling end the process.
+BOOL WINAPI on_console_event(DWORD) {
+  restore_mode();
+  return FALSE;
+}
+
+void wait_key_on_console(HANDLE in, DWORD mode) {
+  wait_input = in;
+  saved_mode = mode;
+  SetConsoleCtrlHandler(on_console_event, TRUE);
+  // The keys already typed stay in the input buffer and may end the wait.
+  if (SetConsoleMode(in, windows::key_wait_mode(mode))) changed = true;
+  for (;;) {
+    INPUT_RECORD event{};
+    DWORD got = 0;
+    if (!ReadConsoleInputW(in, &event, 1, &got) || got == 0) break;
+    if (windows::ends_wait(event)) break;
+  }
+  restore_mode();
+  SetConsoleCtrlHandler(on_console_event, FALSE);
+}
+
+}  // namespace
+
+std::string_view line_end() { return "\r\n"; }
+
+bool output_is_device() {
+  const HANDLE out = std_handle(STD_OUTPUT_HANDLE);
+  return out != nullptr && out != INVALID_HANDLE_VALUE && GetFileType(out) == FILE_TYPE_CHAR;
+}
+
+int write_output(const char* data, std::size_t size) { return write_all(std_handle(STD_OUTPUT_HANDLE), data, size); }
+
+void report_write_error(int error) {
+  const HANDLE err = std_handle(STD_ERROR_HANDLE);
+  const char* const reason = std::strerror(error);
+  const std::string_view parts[] = {"abceval: cannot write standard output: ", reason, line_end()};
+  for (std::string_view part : parts) {
+    // Nothing is left to tell if standard error fails too.
+    if (write_all(err, part.data(), part.size()) != 0) return;
+  }
+}
+
+bool Input::refill(void* self, const unsigned char*& first, const unsigned char*& last) {
+  unsigned char* const buffer = static_cast<Input*>(self)->buffer_;
+  const HANDLE in = std_handle(STD_INPUT_HANDLE);
+  DWORD got = 0;
+  // The end of a pipe reads as a broken pipe, the end of a file as zero
+  // bytes: both end the input, as does any other failure.
+  if (in == nullptr || in == INVALID_HANDLE_VALUE || !ReadFile(in, buffer, sizeof buffer_, &got, nullptr) || got == 0) {
+    return false;
+  }
+  first = buffer;
+  last = buffer + got;
+  return true;
+}
+
+void wait_key() {
+  const HANDLE in = std_handle(STD_INPUT_HANDLE);
+  if (in == nullptr || in == INVALID_HANDLE_VALUE) return;
+  DWORD mode = 0;
+  if (is_console(in, &mode)) {
+    wait_key_on_console(in, mode);
+  } else {
+    read_byte(in);
+  }
+}
+
+}  // namespace abceval::console
