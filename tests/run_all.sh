@@ -1,0 +1,130 @@
+#!/usr/bin/env bash
+# Builds and runs every test: the whole suite with GCC (the sweep included),
+# again under AddressSanitizer and UndefinedBehaviorSanitizer, again with
+# clang, a bounded fuzz run, the Windows build under Wine, and the Debian
+# package. A part whose tools are missing is skipped with a note, except
+# under CI, where that is a failure.
+set -euo pipefail
+cd "$(dirname "$0")/.."
+jobs=$(nproc)
+
+# True when every named command is there; otherwise says what is skipped.
+have() {
+  local tool
+  for tool in "$@"; do
+    if ! command -v "$tool" >/dev/null 2>&1; then
+      if [ -n "${CI:-}" ]; then
+        echo "missing: $tool"
+        exit 1
+      fi
+      echo "-- skipped: no $tool"
+      return 1
+    fi
+  done
+}
+
+# Runs a command with its output kept back unless it fails; then shows the
+# last lines it printed.
+quiet() {
+  local log
+  log=$(mktemp)
+  if ! "$@" >"$log" 2>&1; then
+    tail -n 60 "$log"
+    echo "failed: $*"
+    exit 1
+  fi
+  tail -n "${tail_lines:-0}" "$log"
+  rm -f "$log"
+}
+
+# The sweep prints what it checked and how long it took.
+sweep() {
+  local log
+  log=$(mktemp)
+  if ! ctest --test-dir "$1" --output-on-failure -L sweep -V >"$log" 2>&1; then
+    tail -n 60 "$log"
+    exit 1
+  fi
+  grep -E 'threads:|checked|failures' "$log" | sed 's/^[0-9]*: //'
+  rm -f "$log"
+}
+
+# Warnings are errors in every build here.
+export CXXFLAGS="${CXXFLAGS:-} -Werror"
+
+echo "== GCC: every test, with the full sweep"
+cmake -S . -B build -DABCEVAL_TESTS=ON
+cmake --build build -j "$jobs"
+ctest --test-dir build --output-on-failure -j "$jobs"
+# What the sweep checked, from the log of that run.
+grep -E '^(threads:|roots|sampled|[0-9]+ failures)' build/Testing/Temporary/LastTest.log
+
+echo "== AddressSanitizer and UndefinedBehaviorSanitizer, no recovery (GCC; sweep with 10^6 samples)"
+quiet cmake -S . -B build-asan -DABCEVAL_TESTS=ON -DABCEVAL_SANITIZE=ON -DCMAKE_BUILD_TYPE=RelWithDebInfo
+quiet cmake --build build-asan -j "$jobs"
+tail_lines=3 quiet ctest --test-dir build-asan --output-on-failure -j "$jobs" -LE sweep
+ABCEVAL_SWEEP_SAMPLES=1000000 sweep build-asan
+
+# The second configuration: another compiler and optimizer, with contraction
+# of multiply-adds allowed (and FMA instructions where the processor has them).
+echo "== clang, -ffp-contract=fast"
+if have clang++; then
+  clang_flags="-ffp-contract=fast"
+  if grep -qw fma /proc/cpuinfo && grep -qw avx2 /proc/cpuinfo; then clang_flags="$clang_flags -march=x86-64-v3"; fi
+  echo "flags: $clang_flags"
+  CXX=clang++ CXXFLAGS="$CXXFLAGS $clang_flags" quiet cmake -S . -B build-clang -DABCEVAL_TESTS=ON
+  quiet cmake --build build-clang -j "$jobs"
+  tail_lines=3 quiet ctest --test-dir build-clang --output-on-failure -j "$jobs" -LE sweep
+  sweep build-clang
+fi
+
+echo "== Fuzzing (libFuzzer with ASan and UBSan, 60 s, no finding allowed)"
+if have clang++; then
+  CXX=clang++ quiet cmake -S . -B build-fuzz -DABCEVAL_FUZZ=ON -DCMAKE_BUILD_TYPE=RelWithDebInfo
+  quiet cmake --build build-fuzz -j "$jobs" --target fuzz
+  corpus=$(mktemp -d)
+  cp tests/corpus/* "$corpus"
+  fuzz_log=$(mktemp)
+  status=0
+  build-fuzz/tests/fuzz -max_total_time=60 -print_final_stats=1 -artifact_prefix="$corpus/" "$corpus" \
+    >"$fuzz_log" 2>&1 || status=$?
+  grep -E 'INITED|DONE|number_of_executed_units' "$fuzz_log"
+  if [ "$status" -ne 0 ]; then
+    tail -n 40 "$fuzz_log"
+    echo "the fuzzer found an input that breaks what must hold (status $status)"
+    exit 1
+fi
+rm -rf "$corpus" "$fuzz_log"
+fi
+
+echo "== Windows: MinGW-w64 build, tests under Wine"
+if have x86_64-w64-mingw32-g++-posix wine; then
+  export WINEDEBUG=-all
+  # A Wine prefix made once, quietly, before any test starts Wine.
+  wine cmd /c exit >/dev/null 2>&1 || true
+  quiet cmake -S . -B build-windows -DCMAKE_TOOLCHAIN_FILE=cmake/mingw-w64-x86_64.cmake
+  quiet cmake --build build-windows -j "$jobs"
+  tail_lines=3 quiet ctest --test-dir build-windows --output-on-failure -j "$jobs"
+  # The tests of the built program through pipes and files, against abceval.exe.
+  quiet cmake -S . -B build -DABCEVAL_WINDOWS_EXE="$PWD/build-windows/abceval.exe"
+  quiet cmake --build build -j "$jobs" --target program_tests_wine
+  tail_lines=3 quiet ctest --test-dir build --output-on-failure -j "$jobs" -R '^wine\.'
+fi
+
+echo "== Debian package"
+if have cpack dpkg-deb dpkg-shlibdeps file; then
+  (cd build && cpack -G DEB >/dev/null)
+  deb=$(ls build/abceval_*.deb)
+  dpkg-deb --info "$deb" | grep -E '^ (Package|Version|Maintainer|Section|Depends):'
+  root=$(mktemp -d)
+  trap 'rm -rf "$root"' EXIT
+  dpkg-deb -x "$deb" "$root"
+  test -f "$root/usr/share/man/man1/abceval.1"
+  got=$(printf '1 2 3\n' | "$root/usr/bin/abceval")
+  want=$(printf 'enter the values for a,b,c:22.000000\n7.937254\n14.062746')
+  if [ "$got" != "$want" ]; then
+    printf 'packaged program printed:\n%s\n' "$got"
+    exit 1
+fi
+echo "packaged abceval ran and printed the expected lines"
+fi
