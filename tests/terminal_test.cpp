@@ -42,14 +42,18 @@ class Terminal {
     if (openpty(&master_, &slave_, nullptr, nullptr, nullptr) != 0) std::abort();
     tcgetattr(slave_, &before_);
     int report[2];
-    if (pipe(report) != 0) std::abort();
+    int command[2];
+    if (pipe(report) != 0 || pipe(command) != 0) std::abort();
     leader_ = fork();
     if (leader_ == 0) {
       close(report[0]);
-      lead(report[1]);
+      close(command[1]);
+      lead(report[1], command[0]);
     }
     close(report[1]);
+    close(command[0]);
     report_ = report[0];
+    command_ = command[1];
     if (read(report_, &program_, sizeof program_) != sizeof program_) std::abort();
   }
 
@@ -57,6 +61,7 @@ class Terminal {
     if (!ended_) kill(program_, SIGKILL);
     waitpid(leader_, nullptr, 0);
     close(report_);
+    close(command_);
     close(master_);
     close(slave_);
   }
@@ -122,6 +127,11 @@ class Terminal {
 
   void signal(int sig) const { kill(program_, sig); }
 
+  // The shell's part in job control: the foreground to the shell itself, as
+  // for "bg", or back to the program, as for "fg".
+  void shell_takes_foreground() const { command('b'); }
+  void program_takes_foreground() const { command('f'); }
+
   char state() const {
     std::ifstream stat("/proc/" + std::to_string(program_) + "/stat");
     std::string line;
@@ -173,19 +183,25 @@ class Terminal {
     }
   }
 
-  // The session leader: the shell's part. Reports the program's pid, then
-  // its wait status.
-  [[noreturn]] void lead(int report) {
+  void command(char what) const {
+    ASSERT_EQ(write(command_, &what, 1), 1);
+    char done = 0;
+    ASSERT_EQ(read(report_, &done, 1), 1);
+  }
+
+  // The session leader: the shell's part. Reports the program's pid, hands
+  // the foreground about when told, and reports the program's wait status.
+  [[noreturn]] void lead(int report, int command) {
     setsid();
     ioctl(slave_, TIOCSCTTY, 0);
+    // A shell may set the foreground from the background.
+    sigset_t ttou;
+    sigemptyset(&ttou);
+    sigaddset(&ttou, SIGTTOU);
+    sigprocmask(SIG_BLOCK, &ttou, nullptr);
     const pid_t pid = fork();
     if (pid == 0) {
       setpgid(0, 0);
-      // Taking the foreground from the background needs SIGTTOU held off.
-      sigset_t ttou;
-      sigemptyset(&ttou);
-      sigaddset(&ttou, SIGTTOU);
-      sigprocmask(SIG_BLOCK, &ttou, nullptr);
       tcsetpgrp(slave_, getpgrp());
       sigprocmask(SIG_UNBLOCK, &ttou, nullptr);
       const struct rlimit no_core {};
@@ -200,7 +216,18 @@ class Terminal {
     setpgid(pid, pid);
     if (write(report, &pid, sizeof pid) != sizeof pid) _exit(1);
     int st = 0;
-    while (waitpid(pid, &st, 0) < 0 && errno == EINTR) {
+    for (;;) {
+      struct pollfd p {};
+      p.fd = command;
+      p.events = POLLIN;
+      char what = 0;
+      if (poll(&p, 1, 5) == 1 && read(command, &what, 1) == 1) {
+        tcsetpgrp(slave_, what == 'f' ? pid : getpgrp());
+        if (write(report, &what, 1) != 1) _exit(1);
+      }
+      const pid_t ended = waitpid(pid, &st, WNOHANG);
+      if (ended == pid) break;
+      if (ended < 0 && errno != EINTR) _exit(1);
     }
     if (write(report, &st, sizeof st) != sizeof st) _exit(1);
     _exit(0);
@@ -209,6 +236,7 @@ class Terminal {
   int master_ = -1;
   int slave_ = -1;
   int report_ = -1;
+  int command_ = -1;
   pid_t leader_ = -1;
   pid_t program_ = -1;
   termios before_{};
@@ -379,6 +407,31 @@ TEST(OnATerminal, RestoresTheTerminalWhileStopped) {
   EXPECT_TRUE(exited_with(term.status(), 0));
   EXPECT_TRUE(same_mode(term.mode(), term.mode_before()));
   EXPECT_EQ(term.screen(), prompt + "1 2 3\r\n" + results);
+}
+
+// Continued in the background ("bg"), the program leaves the terminal to the
+// shell; brought back ("fg"), it takes up the wait again.
+TEST(OnATerminal, LeavesTheTerminalAloneInTheBackground) {
+  Terminal term;
+  term.screen_until(prompt);
+  term.type("1 2 3\n");
+  ASSERT_TRUE(term.wait_until_raw());
+  term.signal(SIGTSTP);
+  ASSERT_TRUE(term.wait_until_cooked());
+  term.shell_takes_foreground();
+  term.signal(SIGCONT);
+  // It runs on until its read of the terminal stops it again.
+  std::this_thread::sleep_for(200ms);
+  const auto deadline = Clock::now() + 5s;
+  while (term.state() != 'T' && Clock::now() < deadline) std::this_thread::sleep_for(2ms);
+  EXPECT_EQ(term.state(), 'T');
+  EXPECT_TRUE(same_mode(term.mode(), term.mode_before()));
+  term.program_takes_foreground();
+  term.signal(SIGCONT);
+  ASSERT_TRUE(term.wait_until_raw());
+  term.type("k");
+  EXPECT_TRUE(exited_with(term.status(), 0));
+  EXPECT_TRUE(same_mode(term.mode(), term.mode_before()));
 }
 
 }  // namespace
