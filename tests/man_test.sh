@@ -1,6 +1,6 @@
 #!/bin/sh
 # The manual page renders without a warning and has every section a reader
-# looks for. Usage: man_test.sh PAGE
+# looks for, under the project's version. Usage: man_test.sh PAGE VERSION
 set -eu
 warnings=$(groff -man -ww -z "$1" 2>&1)
 if [ -n "$warnings" ]; then
@@ -11,4 +11,5 @@ text=$(MANWIDTH=80 man -l "$1" 2>&1 | col -b)
 for section in NAME SYNOPSIS DESCRIPTION INPUT OUTPUT "EXIT STATUS" EXAMPLES NOTES; do
   printf '%s\n' "$text" | grep -qx "$section" || { echo "missing section: $section"; exit 1; }
 done
+printf '%s\n' "$text" | grep -q "abceval $2" || { echo "the page does not carry version $2"; exit 1; }
 echo "renders cleanly with every section"
