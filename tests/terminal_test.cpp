@@ -69,6 +69,12 @@ class Terminal {
   Terminal(const Terminal&) = delete;
   Terminal& operator=(const Terminal&) = delete;
 
+  // Types `line` once the prompt is on the screen.
+  void answer(const std::string& line) {
+    screen_until(prompt);
+    type(line);
+  }
+
   void type(const std::string& keys) const {
     ASSERT_EQ(write(master_, keys.data(), keys.size()), static_cast<ssize_t>(keys.size()));
   }
@@ -98,6 +104,15 @@ class Terminal {
   bool wait_until_raw() const {
     const auto deadline = Clock::now() + 5s;
     while ((mode().c_lflag & ICANON) != 0) {
+      if (Clock::now() > deadline) return false;
+      std::this_thread::sleep_for(2ms);
+    }
+    return true;
+  }
+
+  bool wait_until_stopped() const {
+    const auto deadline = Clock::now() + 5s;
+    while (state() != 'T') {
       if (Clock::now() > deadline) return false;
       std::this_thread::sleep_for(2ms);
     }
@@ -258,8 +273,7 @@ TEST(OnATerminal, ShowsThePromptBeforeAnyInput) {
 
 TEST(OnATerminal, ShowsTheResultsBeforeTheWaitAndTakesOneUnechoedKey) {
   Terminal term;
-  term.screen_until(prompt);
-  term.type("1 2 3\n");
+  term.answer("1 2 3\n");
   // The terminal echoes the typed line; the results follow at once.
   EXPECT_EQ(term.screen_until(results), prompt + "1 2 3\r\n" + results);
   ASSERT_TRUE(term.wait_until_raw());
@@ -291,16 +305,14 @@ INSTANTIATE_TEST_SUITE_P(OnATerminal, RestOfTheLine, testing::Values(8, 5000));
 
 TEST(OnATerminal, KeysTypedAheadEndTheWait) {
   Terminal term;
-  term.screen_until(prompt);
-  term.type("1 2 3\nk");
+  term.answer("1 2 3\nk");
   EXPECT_TRUE(exited_with(term.status(), 0));
   EXPECT_EQ(term.left_over(), "");
 }
 
 TEST(OnATerminal, ValuesMaySpanLines) {
   Terminal term;
-  term.screen_until(prompt);
-  term.type("1\n2\n");
+  term.answer("1\n2\n");
   EXPECT_EQ(term.status(200ms), -1);
   term.type("3\n");
   term.screen_until(results);
@@ -311,8 +323,7 @@ TEST(OnATerminal, ValuesMaySpanLines) {
 
 TEST(OnATerminal, EndOfInputStillPrintsAndExitsWithOne) {
   Terminal term;
-  term.screen_until(prompt);
-  term.type("1 2\n\x04");  // Ctrl-D on an empty line ends the input
+  term.answer("1 2\n\x04");  // Ctrl-D on an empty line ends the input
   term.screen_until("1.000000\r\n");
   ASSERT_TRUE(term.wait_until_raw());
   term.type("k");
@@ -322,8 +333,7 @@ TEST(OnATerminal, EndOfInputStillPrintsAndExitsWithOne) {
 
 TEST(OnATerminal, CtrlCWhileTypingGetsTheDefaultHandling) {
   Terminal term;
-  term.screen_until(prompt);
-  term.type("1 2\x03");
+  term.answer("1 2\x03");
   EXPECT_TRUE(killed_by(term.status(), SIGINT));
   EXPECT_TRUE(same_mode(term.mode(), term.mode_before()));
 }
@@ -341,8 +351,7 @@ class TakesAKeystrokeWhole : public testing::TestWithParam<Key> {};
 // program ends normally.
 TEST_P(TakesAKeystrokeWhole, LeavingNothingBehind) {
   Terminal term;
-  term.screen_until(prompt);
-  term.type("1 2 3\n");
+  term.answer("1 2 3\n");
   term.screen_until(results);
   ASSERT_TRUE(term.wait_until_raw());
   term.type(GetParam().bytes);
@@ -364,8 +373,7 @@ INSTANTIATE_TEST_SUITE_P(Keys, TakesAKeystrokeWhole,
 // Only one keystroke is taken: a second one typed with it stays for the shell.
 TEST(OnATerminal, TakesOnlyOneKeystroke) {
   Terminal term;
-  term.screen_until(prompt);
-  term.type("1 2 3\n");
+  term.answer("1 2 3\n");
   term.screen_until(results);
   ASSERT_TRUE(term.wait_until_raw());
   term.type("\x1b[Bz");
@@ -379,8 +387,7 @@ class EndedBySignal : public testing::TestWithParam<int> {};
 // program ends by that same signal.
 TEST_P(EndedBySignal, RestoresTheTerminalFirst) {
   Terminal term;
-  term.screen_until(prompt);
-  term.type("1 2 3\n");
+  term.answer("1 2 3\n");
   ASSERT_TRUE(term.wait_until_raw());
   term.signal(GetParam());
   EXPECT_TRUE(killed_by(term.status(), GetParam()));
@@ -392,15 +399,12 @@ INSTANTIATE_TEST_SUITE_P(Signals, EndedBySignal, testing::Values(SIGTERM, SIGHUP
 
 TEST(OnATerminal, RestoresTheTerminalWhileStopped) {
   Terminal term;
-  term.screen_until(prompt);
-  term.type("1 2 3\n");
+  term.answer("1 2 3\n");
   ASSERT_TRUE(term.wait_until_raw());
   term.signal(SIGTSTP);
   ASSERT_TRUE(term.wait_until_cooked());
   EXPECT_TRUE(same_mode(term.mode(), term.mode_before()));
-  const auto deadline = Clock::now() + 5s;
-  while (term.state() != 'T' && Clock::now() < deadline) std::this_thread::sleep_for(2ms);
-  EXPECT_EQ(term.state(), 'T');
+  EXPECT_TRUE(term.wait_until_stopped());
   term.signal(SIGCONT);
   ASSERT_TRUE(term.wait_until_raw());
   term.type("k");
@@ -413,8 +417,7 @@ TEST(OnATerminal, RestoresTheTerminalWhileStopped) {
 // shell; brought back ("fg"), it takes up the wait again.
 TEST(OnATerminal, LeavesTheTerminalAloneInTheBackground) {
   Terminal term;
-  term.screen_until(prompt);
-  term.type("1 2 3\n");
+  term.answer("1 2 3\n");
   ASSERT_TRUE(term.wait_until_raw());
   term.signal(SIGTSTP);
   ASSERT_TRUE(term.wait_until_cooked());
@@ -422,9 +425,7 @@ TEST(OnATerminal, LeavesTheTerminalAloneInTheBackground) {
   term.signal(SIGCONT);
   // It runs on until its read of the terminal stops it again.
   std::this_thread::sleep_for(200ms);
-  const auto deadline = Clock::now() + 5s;
-  while (term.state() != 'T' && Clock::now() < deadline) std::this_thread::sleep_for(2ms);
-  EXPECT_EQ(term.state(), 'T');
+  EXPECT_TRUE(term.wait_until_stopped());
   EXPECT_TRUE(same_mode(term.mode(), term.mode_before()));
   term.program_takes_foreground();
   term.signal(SIGCONT);
