@@ -49,7 +49,7 @@ float round_to_float(bool negative, std::uint64_t magnitude, int exponent, bool 
 // precision of the estimate can change the result.
 std::uint64_t isqrt(std::uint64_t n) {
   auto s = static_cast<std::uint64_t>(std::sqrt(static_cast<double>(n)));
-  // s < 2^32 + 2, so neither square below can overflow.
+  // n < 2^63 puts s near 2^31.5, far below 2^32: neither square can overflow.
   while (s * s > n) --s;
   while ((s + 1) * (s + 1) <= n) ++s;
   return s;
