@@ -95,6 +95,7 @@ INSTANTIATE_TEST_SUITE_P(WriteFailures, ErrorNumber,
                                          Failure{ERROR_INVALID_HANDLE, EBADF, "Bad file descriptor"},
                                          Failure{ERROR_BROKEN_PIPE, EPIPE, "Broken pipe"},
                                          Failure{ERROR_NO_DATA, EPIPE, "Broken pipe"},
+                                         Failure{ERROR_ACCESS_DENIED, EACCES, "Permission denied"},
                                          Failure{ERROR_GEN_FAILURE, EIO, "Input/output error"}));
 
 }  // namespace
