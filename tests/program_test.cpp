@@ -2,6 +2,7 @@
 #include <fcntl.h>
 #include <gtest/gtest.h>
 #include <sys/resource.h>
+#include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -240,25 +241,46 @@ bool has_ended(pid_t pid) {
   return waitid(P_PID, static_cast<id_t>(pid), &info, WEXITED | WNOHANG | WNOWAIT) == 0 && info.si_pid == pid;
 }
 
-// The key wait on a pipe reads past what the values took in: the program
-// goes on waiting while the pipe is open, and one more byte ends it.
-TEST(KeyWait, ReadsOneMoreByteFromAPipe) {
-  bool ended_early = true;
-  const Outcome r = run_fed([&](int fd, pid_t pid) {
-    write_all(fd, "1 2 3\n", 6);
-    // Long enough for the program to take in the line and block on the next
-    // read; under an emulator, long enough for it to start as well.
+// Long enough for the program to take in a line and block on its next read;
+// under an emulator, long enough for it to start as well.
+void let_it_settle() {
 #ifdef ABCEVAL_EMULATOR
-    sleep(6);
+  sleep(6);
 #else
-    usleep(300'000);
+  usleep(300'000);
 #endif
-    ended_early = has_ended(pid);
-    write_all(fd, "k", 1);
-  });
-  EXPECT_FALSE(ended_early);
-  EXPECT_EQ(r.out, prompt + lines("22.000000\n7.937254\n14.062746\n"));
-  EXPECT_EQ(exit_status(r), 0);
+}
+
+// How much the program has written to its standard output file so far.
+long output_size(pid_t pid) {
+  struct stat st {};
+  const std::string out = "/proc/" + std::to_string(pid) + "/fd/1";
+  return stat(out.c_str(), &st) == 0 ? static_cast<long>(st.st_size) : -1;
+}
+
+// The key wait on a pipe reads past what the values took in: the program
+// goes on waiting while the pipe is open, and one more byte ends it. A file
+// gets the text only then, at the end.
+TEST(KeyWait, ReadsOneMoreByteFromAPipe) {
+  for (const Out where : {Out::pipe, Out::file}) {
+    bool ended_early = true;
+    long written_early = -1;
+    const Outcome r = run_fed(
+        [&](int fd, pid_t pid) {
+          write_all(fd, "1 2 3\n", 6);
+          let_it_settle();
+          ended_early = has_ended(pid);
+          written_early = output_size(pid);
+          write_all(fd, "k", 1);
+        },
+        where);
+    EXPECT_FALSE(ended_early);
+    if (where == Out::file) {
+      EXPECT_EQ(written_early, 0) << "the file got text before the end";
+    }
+    EXPECT_EQ(r.out, prompt + lines("22.000000\n7.937254\n14.062746\n"));
+    EXPECT_EQ(exit_status(r), 0);
+  }
 }
 
 }  // namespace
