@@ -8,6 +8,7 @@
 
 #include <cerrno>
 #include <cstring>
+#include <iterator>
 
 #include "console.hpp"
 
@@ -134,9 +135,9 @@ struct termios raw_mode;
 volatile sig_atomic_t waiting = 0;  // the key wait is in progress
 volatile sig_atomic_t raw = 0;      // raw_mode is in force on standard input
 
-constexpr int ending_signals[] = {SIGTERM, SIGHUP, SIGQUIT, SIGINT};
+// Those that end the process, then the stop and the continue.
 constexpr int handled_signals[] = {SIGTERM, SIGHUP, SIGQUIT, SIGINT, SIGTSTP, SIGCONT};
-struct sigaction previous[sizeof handled_signals / sizeof handled_signals[0]];
+struct sigaction previous[std::size(handled_signals)];
 
 void make_raw() {
   if (tcsetattr(STDIN_FILENO, TCSANOW, &raw_mode) == 0) raw = 1;
@@ -214,12 +215,15 @@ void wait_key_on_terminal() {
   sigset_t old_mask;
   blocked_set(block);
   sigprocmask(SIG_BLOCK, &block, &old_mask);
-  for (std::size_t i = 0; i != sizeof handled_signals / sizeof handled_signals[0]; ++i) {
+  for (std::size_t i = 0; i != std::size(handled_signals); ++i) {
     sigaction(handled_signals[i], nullptr, &previous[i]);
+    // A signal ignored when we were started (nohup, a shell without job
+    // control) stays ignored: catching it would let it end or stop us.
+    if (previous[i].sa_handler == SIG_IGN && handled_signals[i] != SIGCONT) continue;
+    set_handler(handled_signals[i], handled_signals[i] == SIGTSTP   ? on_stop_signal
+                                    : handled_signals[i] == SIGCONT ? on_continue_signal
+                                                                    : on_ending_signal);
   }
-  for (int sig : ending_signals) set_handler(sig, on_ending_signal);
-  set_handler(SIGTSTP, on_stop_signal);
-  set_handler(SIGCONT, on_continue_signal);
   waiting = 1;
   // TCSANOW, not TCSAFLUSH: keys typed ahead stay and may end the wait.
   make_raw();
@@ -230,9 +234,7 @@ void wait_key_on_terminal() {
   sigprocmask(SIG_BLOCK, &block, nullptr);
   waiting = 0;
   restore_mode();
-  for (std::size_t i = 0; i != sizeof handled_signals / sizeof handled_signals[0]; ++i) {
-    sigaction(handled_signals[i], &previous[i], nullptr);
-  }
+  for (std::size_t i = 0; i != std::size(handled_signals); ++i) sigaction(handled_signals[i], &previous[i], nullptr);
   sigprocmask(SIG_SETMASK, &old_mask, nullptr);
 }
 

@@ -38,7 +38,8 @@ bool same_mode(const termios& x, const termios& y) {
 
 class Terminal {
  public:
-  Terminal() {
+  // `ignored`: a signal the program is started with ignored, as nohup does.
+  explicit Terminal(int ignored = 0) : ignored_(ignored) {
     if (openpty(&master_, &slave_, nullptr, nullptr, nullptr) != 0) std::abort();
     tcgetattr(slave_, &before_);
     int report[2];
@@ -219,6 +220,7 @@ class Terminal {
       setpgid(0, 0);
       tcsetpgrp(slave_, getpgrp());
       sigprocmask(SIG_UNBLOCK, &ttou, nullptr);
+      if (ignored_ != 0) ::signal(ignored_, SIG_IGN);
       const struct rlimit no_core {};
       setrlimit(RLIMIT_CORE, &no_core);
       dup2(slave_, 0);
@@ -250,6 +252,7 @@ class Terminal {
 
   int master_ = -1;
   int slave_ = -1;
+  int ignored_ = 0;
   int report_ = -1;
   int command_ = -1;
   pid_t leader_ = -1;
@@ -391,6 +394,19 @@ TEST_P(EndedBySignal, RestoresTheTerminalFirst) {
   ASSERT_TRUE(term.wait_until_raw());
   term.signal(GetParam());
   EXPECT_TRUE(killed_by(term.status(), GetParam()));
+  EXPECT_TRUE(same_mode(term.mode(), term.mode_before()));
+}
+
+// A signal that was ignored when the program started stays ignored.
+TEST_P(EndedBySignal, UnlessItWasIgnored) {
+  Terminal term(GetParam());
+  term.answer("1 2 3\n");
+  ASSERT_TRUE(term.wait_until_raw());
+  term.signal(GetParam());
+  EXPECT_EQ(term.status(300ms), -1);
+  EXPECT_EQ(term.mode().c_lflag & ICANON, 0u) << "no longer waiting";
+  term.type("k");
+  EXPECT_TRUE(exited_with(term.status(), 0));
   EXPECT_TRUE(same_mode(term.mode(), term.mode_before()));
 }
 
