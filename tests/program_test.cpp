@@ -177,14 +177,7 @@ TEST(ThroughAFile, HoldsThePromptThenTheResults) {
   EXPECT_EQ(exit_status(r), 0);
 }
 
-struct Short {
-  const char* input;
-  const char* output;
-};
-
-std::ostream& operator<<(std::ostream& os, const Short& row) { return os << '"' << row.input << '"'; }
-
-class ShortInput : public testing::TestWithParam<Short> {};
+class ShortInput : public testing::TestWithParam<Dialogue> {};
 
 // Values not read hold 0; the lines still come, and the status tells.
 TEST_P(ShortInput, PrintsWithZerosAndExitsWithOne) {
@@ -195,11 +188,11 @@ TEST_P(ShortInput, PrintsWithZerosAndExitsWithOne) {
 }
 
 INSTANTIATE_TEST_SUITE_P(ExitStatus, ShortInput,
-                         testing::Values(Short{"", "0.000000\n0.000000\n0.000000\n"},
-                                         Short{"1 2\n", "4.000000\n3.000000\n1.000000\n"},
-                                         Short{"1 2 x\n", "4.000000\n3.000000\n1.000000\n"},
-                                         Short{"0x10 2 3\n", "0.000000\n0.000000\n0.000000\n"},
-                                         Short{"1 - 3\n", "0.000000\n1.000000\n-1.000000\n"}));
+                         testing::Values(Dialogue{"", "0.000000\n0.000000\n0.000000\n"},
+                                         Dialogue{"1 2\n", "4.000000\n3.000000\n1.000000\n"},
+                                         Dialogue{"1 2 x\n", "4.000000\n3.000000\n1.000000\n"},
+                                         Dialogue{"0x10 2 3\n", "0.000000\n0.000000\n0.000000\n"},
+                                         Dialogue{"1 - 3\n", "0.000000\n1.000000\n-1.000000\n"}));
 
 struct Failure {
   Out where;
