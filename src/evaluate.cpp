@@ -3,6 +3,7 @@
 #include <bit>
 #include <cmath>
 
+#include "float_parts.hpp"
 #include "int16.hpp"
 
 namespace abceval {
@@ -103,13 +104,11 @@ float rounded_difference(float x, float y) {
   // A float of magnitude in [1, 2^32) is a multiple of 2^-23, so x and y
   // times 2^23 are integers below 2^55 and their difference is exact.
   const auto scaled = [](float v) {
-    const std::uint32_t bits = std::bit_cast<std::uint32_t>(v);
-    const int field = static_cast<int>((bits >> 23) & 0xFFu);
-    if (field == 0) return std::int64_t{0};
-    const auto m = static_cast<std::int64_t>((bits & 0x7F'FFFFu) | 0x80'0000u);
-    const int shift = field - 150 + 23;  // v * 2^23 = m * 2^shift, shift >= 0
-    const std::int64_t magnitude = m << shift;
-    return (bits >> 31) != 0 ? -magnitude : magnitude;
+    const FloatParts p = float_parts(v);
+    if (p.m == 0) return std::int64_t{0};
+    // v * 2^23 = m * 2^(e + 23), and e + 23 >= 0 since |v| >= 1.
+    const auto magnitude = static_cast<std::int64_t>(p.m << (p.e + 23));
+    return p.negative ? -magnitude : magnitude;
   };
   const std::int64_t diff = scaled(x) - scaled(y);
   const bool negative = diff < 0;

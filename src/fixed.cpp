@@ -1,15 +1,13 @@
 #include "fixed.hpp"
 
-#include <bit>
 #include <cstdint>
+
+#include "float_parts.hpp"
 
 namespace abceval {
 
 std::size_t fixed(float v, char* out) {
-  const std::uint32_t bits = std::bit_cast<std::uint32_t>(v);
-  const int field = static_cast<int>((bits >> 23) & 0xFFu);
-  const std::uint64_t m = field == 0 ? (bits & 0x7F'FFFFu) : ((bits & 0x7F'FFFFu) | 0x80'0000u);
-  const int e = field == 0 ? -149 : field - 150;
+  const auto [negative, m, e] = float_parts(v);
   // |v| = m * 2^e with m < 2^24, and e <= 40 since |v| < 2^64.
 
   std::uint64_t whole = 0;
@@ -44,7 +42,7 @@ std::size_t fixed(float v, char* out) {
   } while (whole != 0);
 
   std::size_t n = 0;
-  if ((bits >> 31) != 0) out[n++] = '-';
+  if (negative) out[n++] = '-';
   while (count != 0) out[n++] = digits[--count];
   out[n++] = '.';
   for (std::size_t i = 6; i-- != 0;) {

@@ -1,0 +1,23 @@
+// A finite float taken apart into whole numbers, for exact integer work on it.
+#pragma once
+
+#include <bit>
+#include <cstdint>
+
+namespace abceval {
+
+struct FloatParts {
+  bool negative;    // the sign bit
+  std::uint64_t m;  // the significand: m < 2^24, zero only for zero
+  int e;            // |v| = m * 2^e
+};
+
+constexpr FloatParts float_parts(float v) {
+  const std::uint32_t bits = std::bit_cast<std::uint32_t>(v);
+  const int field = static_cast<int>((bits >> 23) & 0xFFu);
+  const std::uint64_t fraction = bits & 0x7F'FFFFu;
+  // A zero field holds the subnormals (and zero), without the hidden bit.
+  return {(bits >> 31) != 0, field == 0 ? fraction : fraction | 0x80'0000u, field == 0 ? -149 : field - 150};
+}
+
+}  // namespace abceval
