@@ -67,16 +67,16 @@ int error_number(DWORD system_error) {
 
 namespace {
 
-HANDLE std_handle(DWORD which) { return GetStdHandle(which); }
-
-bool is_console(HANDLE h, DWORD* mode) {
-  DWORD ignored = 0;
-  return h != nullptr && h != INVALID_HANDLE_VALUE && GetConsoleMode(h, mode != nullptr ? mode : &ignored) != 0;
+// A standard handle, or nullptr when there is none (a process started with
+// it closed gets either nullptr or INVALID_HANDLE_VALUE).
+HANDLE std_handle(DWORD which) {
+  const HANDLE h = GetStdHandle(which);
+  return h == INVALID_HANDLE_VALUE ? nullptr : h;
 }
 
 // Writes all of [data, data + size) to h; returns 0 or the error number.
 int write_all(HANDLE h, const char* data, std::size_t size) {
-  if (h == nullptr || h == INVALID_HANDLE_VALUE) return EBADF;
+  if (h == nullptr) return EBADF;
   while (size != 0) {
     const DWORD chunk = size > 0x1000'0000u ? 0x1000'0000u : static_cast<DWORD>(size);
     DWORD written = 0;
@@ -135,7 +135,7 @@ std::string_view line_end() { return "\r\n"; }
 
 bool output_is_device() {
   const HANDLE out = std_handle(STD_OUTPUT_HANDLE);
-  return out != nullptr && out != INVALID_HANDLE_VALUE && GetFileType(out) == FILE_TYPE_CHAR;
+  return out != nullptr && GetFileType(out) == FILE_TYPE_CHAR;
 }
 
 int write_output(const char* data, std::size_t size) { return write_all(std_handle(STD_OUTPUT_HANDLE), data, size); }
@@ -156,7 +156,7 @@ bool Input::refill(void* self, const unsigned char*& first, const unsigned char*
   DWORD got = 0;
   // The end of a pipe reads as a broken pipe, the end of a file as zero
   // bytes: both end the input, as does any other failure.
-  if (in == nullptr || in == INVALID_HANDLE_VALUE || !ReadFile(in, buffer, sizeof buffer_, &got, nullptr) || got == 0) {
+  if (in == nullptr || !ReadFile(in, buffer, sizeof buffer_, &got, nullptr) || got == 0) {
     return false;
   }
   first = buffer;
@@ -166,9 +166,9 @@ bool Input::refill(void* self, const unsigned char*& first, const unsigned char*
 
 void wait_key() {
   const HANDLE in = std_handle(STD_INPUT_HANDLE);
-  if (in == nullptr || in == INVALID_HANDLE_VALUE) return;
+  if (in == nullptr) return;
   DWORD mode = 0;
-  if (is_console(in, &mode)) {
+  if (GetConsoleMode(in, &mode)) {
     wait_key_on_console(in, mode);
   } else {
     read_byte(in);
