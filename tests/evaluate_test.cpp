@@ -9,17 +9,12 @@
 #include <random>
 #include <string>
 
-#include "fixed.hpp"
 #include "reference.hpp"
+#include "text.hpp"
 
 using namespace abceval;
 
 namespace {
-
-std::string text(float v) {
-  char buffer[fixed_max];
-  return {buffer, fixed(v, buffer)};
-}
 
 struct Row {
   std::int16_t a, b, c;
@@ -53,9 +48,9 @@ class KnownResults : public testing::TestWithParam<Row> {};
 TEST_P(KnownResults, PrintAsExpected) {
   const Row& row = GetParam();
   const Results r = evaluate(row.a, row.b, row.c);
-  EXPECT_EQ(text(r.t1), row.t1);
-  EXPECT_EQ(text(r.t2), row.t2);
-  EXPECT_EQ(text(r.t), row.t);
+  EXPECT_EQ(fixed_text(r.t1), row.t1);
+  EXPECT_EQ(fixed_text(r.t2), row.t2);
+  EXPECT_EQ(fixed_text(r.t), row.t);
 }
 
 INSTANTIATE_TEST_SUITE_P(Evaluate, KnownResults, testing::ValuesIn(known_rows));
@@ -67,9 +62,9 @@ TEST(Evaluate, IgnoresTheRoundingMode) {
     ASSERT_EQ(std::fesetround(mode), 0);
     for (const Row& row : known_rows) {
       const Results r = evaluate(row.a, row.b, row.c);
-      EXPECT_EQ(text(r.t1), row.t1) << "mode " << mode;
-      EXPECT_EQ(text(r.t2), row.t2) << "mode " << mode;
-      EXPECT_EQ(text(r.t), row.t) << "mode " << mode;
+      EXPECT_EQ(fixed_text(r.t1), row.t1) << "mode " << mode;
+      EXPECT_EQ(fixed_text(r.t2), row.t2) << "mode " << mode;
+      EXPECT_EQ(fixed_text(r.t), row.t) << "mode " << mode;
     }
     std::fesetround(FE_TONEAREST);
   }

@@ -12,22 +12,9 @@
 #include <string>
 
 #include "reference.hpp"
-
-using abceval::fixed;
-using abceval::fixed_max;
+#include "text.hpp"
 
 namespace {
-
-std::string text(float v) {
-  char buffer[fixed_max];
-  return {buffer, fixed(v, buffer)};
-}
-
-std::string printed(float v) {
-  char buffer[64];
-  std::snprintf(buffer, sizeof buffer, "%.6f", static_cast<double>(v));
-  return buffer;
-}
 
 struct Case {
   float value;
@@ -38,7 +25,7 @@ std::ostream& operator<<(std::ostream& os, const Case& row) { return os << refer
 
 class FixedText : public testing::TestWithParam<Case> {};
 
-TEST_P(FixedText, HasSixDecimals) { EXPECT_EQ(text(GetParam().value), GetParam().text); }
+TEST_P(FixedText, HasSixDecimals) { EXPECT_EQ(fixed_text(GetParam().value), GetParam().text); }
 
 INSTANTIATE_TEST_SUITE_P(Values, FixedText,
                          testing::Values(Case{0.0f, "0.000000"}, Case{0.5f, "0.500000"}, Case{-0.5f, "-0.500000"},
@@ -61,8 +48,8 @@ INSTANTIATE_TEST_SUITE_P(RoundsTiesToEven, FixedText,
 TEST(FixedText, IgnoresTheRoundingMode) {
   for (const int mode : {FE_UPWARD, FE_DOWNWARD, FE_TOWARDZERO}) {
     ASSERT_EQ(std::fesetround(mode), 0);
-    const std::string tie = text(38972.0078125f);
-    const std::string other = text(0x1.fbfbf8p+2f);
+    const std::string tie = fixed_text(38972.0078125f);
+    const std::string other = fixed_text(0x1.fbfbf8p+2f);
     std::fesetround(FE_TONEAREST);
     EXPECT_EQ(tie, "38972.007812") << "mode " << mode;
     EXPECT_EQ(other, "7.937254") << "mode " << mode;
@@ -76,7 +63,7 @@ TEST(FixedText, IgnoresTheLocale) {
   for (const char* name : names) {
     if (std::setlocale(LC_NUMERIC, name) == nullptr) continue;
     comma = comma || *std::localeconv()->decimal_point == ',';
-    EXPECT_EQ(text(38972.0078125f), "38972.007812") << name;
+    EXPECT_EQ(fixed_text(38972.0078125f), "38972.007812") << name;
   }
   std::setlocale(LC_NUMERIC, "C");
   if (!comma) GTEST_SKIP() << "no locale with a decimal comma is installed";
@@ -91,7 +78,7 @@ TEST(FixedText, AgreesWithTheCLibrary) {
     const std::uint32_t field = static_cast<std::uint32_t>(gen() % 191);
     const std::uint32_t bits = sign | field << 23 | (gen() & 0x7F'FFFFu);
     const float v = std::bit_cast<float>(bits);
-    ASSERT_EQ(text(v), printed(v)) << reference::hex(v);
+    ASSERT_EQ(fixed_text(v), printf_text(v)) << reference::hex(v);
   }
 }
 

@@ -8,9 +8,9 @@
 #include <string>
 
 #include "evaluate.hpp"
-#include "fixed.hpp"
 #include "read_values.hpp"
 #include "reference.hpp"
+#include "text.hpp"
 
 using namespace abceval;
 
@@ -53,8 +53,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   require(reference::bits(r.t1) != 0x8000'0000u && reference::bits(r.t) != 0x8000'0000u);
 
   for (const float x : {r.t1, r.t2, r.t}) {
-    char buffer[fixed_max];
-    const std::string text(buffer, fixed(x, buffer));
+    const std::string text = fixed_text(x);
     require(has_fixed_shape(text));
     require((text[0] == '-') == (x < 0.0f));
   }

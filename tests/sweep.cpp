@@ -27,8 +27,8 @@
 #include <vector>
 
 #include "evaluate.hpp"
-#include "fixed.hpp"
 #include "reference.hpp"
+#include "text.hpp"
 
 using namespace abceval;
 
@@ -75,21 +75,9 @@ long sweep_roots(int k, int n) {
   return count;
 }
 
-std::string text_of(float v) {
-  char buffer[fixed_max + 1];
-  const std::size_t n = fixed(v, buffer);
-  return {buffer, n};
-}
-
-std::string printed(float v) {
-  char buffer[64];
-  std::snprintf(buffer, sizeof buffer, "%.6f", static_cast<double>(v));
-  return buffer;
-}
-
 void check_text(const char* what, int a, int b, int c, float v) {
-  const std::string got = text_of(v);
-  const std::string want = printed(v);
+  const std::string got = fixed_text(v);
+  const std::string want = printf_text(v);
   if (got != want) fail(what, a, b, c, got + " of " + reference::hex(v), want);
 }
 
