@@ -14,6 +14,8 @@
 #include <string>
 #include <thread>
 
+#include "dialogues.hpp"
+
 namespace {
 
 const std::string prompt = "enter the values for a,b,c:";
@@ -135,64 +137,23 @@ Outcome run(const std::string& input, Out where = Out::pipe) {
 
 int exit_status(const Outcome& r) { return WIFEXITED(r.status) ? WEXITSTATUS(r.status) : 128 + WTERMSIG(r.status); }
 
-struct Dialogue {
-  const char* input;
-  const char* output;  // after the prompt
-};
+class Dialogues : public testing::TestWithParam<Dialogue> {};
 
-std::ostream& operator<<(std::ostream& os, const Dialogue& row) { return os << '"' << row.input << '"'; }
-
-class ThroughAPipe : public testing::TestWithParam<Dialogue> {};
-
-TEST_P(ThroughAPipe, PrintsTheResultsByteForByte) {
+// Values not read hold 0: the lines still come, and the status tells.
+TEST_P(Dialogues, PrintTheResultsByteForByteAndTheStatus) {
   const Outcome r = run(GetParam().input);
   EXPECT_EQ(r.out, prompt + lines(GetParam().output));
-  EXPECT_EQ(exit_status(r), 0);
+  EXPECT_EQ(exit_status(r), GetParam().status);
   EXPECT_EQ(r.err, "");
 }
 
-INSTANTIATE_TEST_SUITE_P(
-    KnownResults, ThroughAPipe,
-    testing::Values(Dialogue{"1 2 3\n", "22.000000\n7.937254\n14.062746\n"},
-                    Dialogue{"-1 2 3\n", "2.000000\n7.937254\n-5.937254\n"},
-                    Dialogue{"0 0 0\n", "0.000000\n0.000000\n0.000000\n"},
-                    Dialogue{"3 4 0\n", "24.000000\n13.000000\n11.000000\n"},
-                    Dialogue{"100 100 100\n", "-5536.000000\n17321.375000\n-22857.375000\n"},
-                    Dialogue{"150 150 150\n", "3928.000000\n38972.007812\n-35044.007812\n"},
-                    Dialogue{"-32768 -32768 -32768\n", "0.000000\n1859775360.000000\n-1859775360.000000\n"},
-                    Dialogue{"32767 32767 32767\n", "6.000000\n1859661824.000000\n-1859661824.000000\n"},
-                    Dialogue{"-8122 1103 9225\n", "-27218.000000\n76142056.000000\n-76169272.000000\n"},
-                    Dialogue{"-30011 -28730 1281\n", "25042.000000\n863857024.000000\n-863832000.000000\n"},
-                    Dialogue{"4096 4097 0\n", "8192.000000\n16781312.000000\n-16773120.000000\n"},
-                    Dialogue{"4097 4098 0\n", "24580.000000\n16789508.000000\n-16764928.000000\n"},
-                    Dialogue{"40000 70000 -40000\n", "-8192.000000\n671719104.000000\n-671727296.000000\n"},
-                    Dialogue{"010 +2 -3\n", "-32.000000\n38.065731\n-70.065735\n"},
-                    Dialogue{"1\n2\n3\n", "22.000000\n7.937254\n14.062746\n"},
-                    Dialogue{"1 2 3 junk\n", "22.000000\n7.937254\n14.062746\n"},
-                    Dialogue{"1 2 3", "22.000000\n7.937254\n14.062746\n"}));
+INSTANTIATE_TEST_SUITE_P(Table, Dialogues, testing::ValuesIn(load_dialogues(ABCEVAL_DIALOGUES)));
 
 TEST(ThroughAFile, HoldsThePromptThenTheResults) {
   const Outcome r = run("1 2 3\n", Out::file);
   EXPECT_EQ(r.out, lines("enter the values for a,b,c:22.000000\n7.937254\n14.062746\n"));
   EXPECT_EQ(exit_status(r), 0);
 }
-
-class ShortInput : public testing::TestWithParam<Dialogue> {};
-
-// Values not read hold 0; the lines still come, and the status tells.
-TEST_P(ShortInput, PrintsWithZerosAndExitsWithOne) {
-  const Outcome r = run(GetParam().input);
-  EXPECT_EQ(r.out, prompt + lines(GetParam().output));
-  EXPECT_EQ(exit_status(r), 1);
-  EXPECT_EQ(r.err, "");
-}
-
-INSTANTIATE_TEST_SUITE_P(ExitStatus, ShortInput,
-                         testing::Values(Dialogue{"", "0.000000\n0.000000\n0.000000\n"},
-                                         Dialogue{"1 2\n", "4.000000\n3.000000\n1.000000\n"},
-                                         Dialogue{"1 2 x\n", "4.000000\n3.000000\n1.000000\n"},
-                                         Dialogue{"0x10 2 3\n", "0.000000\n0.000000\n0.000000\n"},
-                                         Dialogue{"1 - 3\n", "0.000000\n1.000000\n-1.000000\n"}));
 
 struct Failure {
   Out where;

@@ -1,0 +1,26 @@
+# Cross-build for MS-DOS: a flat .com (tiny model) of 16-bit real-mode code
+# for a 386 or later, made by clang (-m16) and linked by lld. The C++ headers
+# for this 32-bit x86 target come from g++-multilib. No C library: what the
+# compiler calls is in src/dos/.
+set(CMAKE_SYSTEM_NAME Generic)
+set(CMAKE_SYSTEM_PROCESSOR i386)
+set(ABCEVAL_CONSOLE dos)
+
+set(CMAKE_C_COMPILER clang)
+set(CMAKE_CXX_COMPILER clang++)
+set(CMAKE_ASM_COMPILER clang)
+
+# -march=i386: nothing a 386 lacks (cmov, fucomi), which DOSBox's processor
+# lacks too. No exceptions, type information or unwind tables: nothing in
+# the program throws, and none of it would fit the image.
+set(abceval_dos_flags "-m16 -march=i386 -fno-exceptions -fno-rtti -fno-asynchronous-unwind-tables -fno-pic -fno-stack-protector -falign-functions=1")
+set(CMAKE_C_FLAGS_INIT "${abceval_dos_flags}")
+set(CMAKE_CXX_FLAGS_INIT "${abceval_dos_flags}")
+set(CMAKE_ASM_FLAGS_INIT "-m16 -march=i386")
+set(CMAKE_EXE_LINKER_FLAGS_INIT "-m16 -nostdlib -static -fuse-ld=lld")
+# Small beats fast here: the .com should stay well under 8 KiB.
+set(CMAKE_CXX_FLAGS_RELEASE "-Os -DNDEBUG" CACHE STRING "Flags for a release build")
+
+# No program can run here while configuring: test the compiler by a library.
+set(CMAKE_TRY_COMPILE_TARGET_TYPE STATIC_LIBRARY)
+set(CMAKE_FIND_ROOT_PATH_MODE_PROGRAM NEVER)

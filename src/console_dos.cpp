@@ -1,0 +1,133 @@
+// The console on MS-DOS, through DOS's own services (INT 21h): handles for
+// the console, files and devices, DOS's line input with its echo and editing,
+// and a key read without echo. Line ends are a carriage return and a line
+// feed, on the console and in a file alike.
+#include "console_dos.hpp"
+
+#include <cerrno>
+
+#include "console.hpp"
+#include "dos/int21.hpp"
+
+namespace abceval::console {
+
+namespace dos {
+
+int write_error(bool carry, std::uint16_t ax, std::uint16_t requested) {
+  if (carry) {
+    switch (ax) {
+      case 5:  // access denied: a file opened for reading only
+        return EACCES;
+      case 6:  // invalid handle: the handle is closed
+        return EBADF;
+      default:
+        return EIO;
+    }
+  }
+  return ax < requested ? ENOSPC : 0;
+}
+
+std::string_view error_text(int error) {
+  switch (error) {
+    case ENOSPC:
+      return "No space left on device";
+    case EBADF:
+      return "Bad file descriptor";
+    case EACCES:
+      return "Permission denied";
+    default:
+      return "Input/output error";
+  }
+}
+
+}  // namespace dos
+
+namespace {
+
+using abceval::dos::int21;
+using abceval::dos::offset;
+using abceval::dos::Registers;
+
+constexpr std::uint16_t input_handle = 0;
+constexpr std::uint16_t output_handle = 1;
+constexpr std::uint16_t error_handle = 2;
+
+// The handle's device information word, or none (a closed handle).
+bool device_info(std::uint16_t handle, std::uint16_t& info) {
+  const Registers r = int21({.ax = 0x4400, .bx = handle});
+  info = r.dx;
+  return !r.carry;
+}
+
+// Writes all of [data, data + size) to the handle; returns 0 or the error
+// number. A count of 0 would cut a file short, so none is ever asked for.
+int write_all(std::uint16_t handle, const char* data, std::size_t size) {
+  while (size != 0) {
+    const auto chunk = static_cast<std::uint16_t>(size > 0x8000u ? 0x8000u : size);
+    const Registers r = int21({.ax = 0x4000, .bx = handle, .cx = chunk, .dx = offset(data)});
+    if (const int error = dos::write_error(r.carry, r.ax, chunk); error != 0) return error;
+    data += chunk;
+    size -= chunk;
+  }
+  return 0;
+}
+
+// Up to `size` bytes of the handle; 0 at its end or on a failure. On the
+// console this is DOS's line input: the typing is echoed and can be edited,
+// and the line comes when Enter is pressed, with its carriage return and
+// line feed.
+std::uint16_t read_some(std::uint16_t handle, unsigned char* buffer, std::uint16_t size) {
+  const Registers r = int21({.ax = 0x3F00, .bx = handle, .cx = size, .dx = offset(buffer)});
+  return r.carry ? 0 : r.ax;
+}
+
+// One key from standard input, without echo and without a Ctrl-C check, so
+// Ctrl-C is the key with code 3.
+std::uint8_t read_key() { return static_cast<std::uint8_t>(int21({.ax = 0x0700}).ax); }
+
+}  // namespace
+
+std::string_view line_end() { return "\r\n"; }
+
+bool output_is_device() {
+  std::uint16_t info = 0;
+  return device_info(output_handle, info) && dos::is_device(info);
+}
+
+int write_output(const char* data, std::size_t size) { return write_all(output_handle, data, size); }
+
+void report_write_error(int error) {
+  const std::string_view parts[] = {"abceval: cannot write standard output: ", dos::error_text(error), line_end()};
+  for (std::string_view part : parts) {
+    // Nothing is left to tell if standard error fails too.
+    if (write_all(error_handle, part.data(), part.size()) != 0) return;
+  }
+}
+
+bool Input::refill(void* self, const unsigned char*& first, const unsigned char*& last) {
+  unsigned char* const buffer = static_cast<Input*>(self)->buffer_;
+  // A typed line is at most 128 bytes, so one read takes in the whole line
+  // that holds the last value, and none of it is left for the key wait.
+  const std::uint16_t got = read_some(input_handle, buffer, sizeof buffer_);
+  if (got == 0) return false;
+  first = buffer;
+  last = buffer + got;
+  return true;
+}
+
+void wait_key() {
+  std::uint16_t info = 0;
+  if (!device_info(input_handle, info)) return;
+  if (dos::is_console_input(info)) {
+    // The second code of an extended key is taken too, so nothing of the
+    // keystroke is left for the next program.
+    if (dos::is_extended_prefix(read_key())) read_key();
+  } else {
+    // A file or another device: one byte past what the reading took in; at
+    // the end of a file there is none, and the wait ends at once.
+    unsigned char byte = 0;
+    read_some(input_handle, &byte, 1);
+  }
+}
+
+}  // namespace abceval::console

@@ -1,0 +1,31 @@
+// The parts of the DOS console layer that decide, kept apart from the calls
+// to DOS that act, so that they can be tested where there is no DOS.
+#pragma once
+
+#include <cstdint>
+#include <string_view>
+
+namespace abceval::console::dos {
+
+// From a handle's device information word (INT 21h, AX = 4400h): a
+// character device, such as the console or NUL, rather than a file.
+constexpr bool is_device(std::uint16_t info) { return (info & 0x80u) != 0; }
+
+// The console's keyboard: a character device that is the standard input
+// device. NUL and the serial ports are devices but not this.
+constexpr bool is_console_input(std::uint16_t info) { return (info & 0x81u) == 0x81u; }
+
+// The outcome of one write of `requested` bytes (INT 21h, AH = 40h), as an
+// error number: 0 when all was written. DOS reports a full disk not as a
+// failure but as fewer bytes written than asked for.
+int write_error(bool carry, std::uint16_t ax, std::uint16_t requested);
+
+// What the error number stands for, in the words the C libraries use.
+std::string_view error_text(int error);
+
+// A key read without echo (INT 21h, AH = 07h) that gives 0 is an extended
+// key (a function key, an arrow, Alt with a letter): its second code follows
+// and belongs to the same keystroke.
+constexpr bool is_extended_prefix(std::uint8_t code) { return code == 0; }
+
+}  // namespace abceval::console::dos

@@ -1,0 +1,14 @@
+// The routines the compiler calls that a 16-bit target has no instruction
+// for, and nothing else: the program brings in no C library.
+#include <cstddef>
+#include <cstdint>
+
+#include "divide.hpp"
+
+extern "C" {
+
+std::uint64_t __udivdi3(std::uint64_t n, std::uint64_t d) { return abceval::dos::divide(n, d).quotient; }
+
+std::uint64_t __umoddi3(std::uint64_t n, std::uint64_t d) { return abceval::dos::divide(n, d).remainder; }
+
+}
