@@ -9,6 +9,7 @@
 #include <random>
 #include <string>
 
+#include "core_cases.hpp"
 #include "reference.hpp"
 #include "text.hpp"
 
@@ -16,32 +17,17 @@ using namespace abceval;
 
 namespace {
 
-struct Row {
-  std::int16_t a, b, c;
-  const char* t1;
-  const char* t2;
-  const char* t;
-};
+using cases::known_rows;
+using Row = cases::Row;
 
+}  // namespace
+
+// How gtest names a row of the shared tables.
+namespace cases {
 std::ostream& operator<<(std::ostream& os, const Row& row) { return os << row.a << ' ' << row.b << ' ' << row.c; }
+}  // namespace cases
 
-// The results the program is known for, as they are printed.
-const Row known_rows[] = {
-    {1, 2, 3, "22.000000", "7.937254", "14.062746"},
-    {-1, 2, 3, "2.000000", "7.937254", "-5.937254"},
-    {0, 0, 0, "0.000000", "0.000000", "0.000000"},
-    {3, 4, 0, "24.000000", "13.000000", "11.000000"},
-    {100, 100, 100, "-5536.000000", "17321.375000", "-22857.375000"},
-    {150, 150, 150, "3928.000000", "38972.007812", "-35044.007812"},
-    {-32768, -32768, -32768, "0.000000", "1859775360.000000", "-1859775360.000000"},
-    {32767, 32767, 32767, "6.000000", "1859661824.000000", "-1859661824.000000"},
-    {-8122, 1103, 9225, "-27218.000000", "76142056.000000", "-76169272.000000"},
-    {-30011, -28730, 1281, "25042.000000", "863857024.000000", "-863832000.000000"},
-    {4096, 4097, 0, "8192.000000", "16781312.000000", "-16773120.000000"},
-    {4097, 4098, 0, "24580.000000", "16789508.000000", "-16764928.000000"},
-    {-25536, 4464, 25536, "-8192.000000", "671719104.000000", "-671727296.000000"},
-    {10, 2, -3, "-32.000000", "38.065731", "-70.065735"},
-};
+namespace {
 
 class KnownResults : public testing::TestWithParam<Row> {};
 

@@ -11,39 +11,30 @@
 #include <random>
 #include <string>
 
+#include "core_cases.hpp"
 #include "reference.hpp"
 #include "text.hpp"
 
 namespace {
 
-struct Case {
-  float value;
-  const char* text;
-};
+using Case = cases::Text;
 
-std::ostream& operator<<(std::ostream& os, const Case& row) { return os << reference::hex(row.value); }
+}  // namespace
+
+// How gtest names a row of the shared tables.
+namespace cases {
+std::ostream& operator<<(std::ostream& os, const Text& row) { return os << reference::hex(row.value); }
+}  // namespace cases
+
+namespace {
 
 class FixedText : public testing::TestWithParam<Case> {};
 
 TEST_P(FixedText, HasSixDecimals) { EXPECT_EQ(fixed_text(GetParam().value), GetParam().text); }
 
-INSTANTIATE_TEST_SUITE_P(Values, FixedText,
-                         testing::Values(Case{0.0f, "0.000000"}, Case{0.5f, "0.500000"}, Case{-0.5f, "-0.500000"},
-                                         Case{22.0f, "22.000000"}, Case{-5536.0f, "-5536.000000"},
-                                         Case{0x1.fbfbf8p+2f, "7.937254"},  // sqrt(63)
-                                         Case{1859775360.0f, "1859775360.000000"},
-                                         Case{-1859808128.0f, "-1859808128.000000"},
-                                         Case{0x1p63f, "9223372036854775808.000000"},
-                                         // Just under one: the rounding carries into the integer part.
-                                         Case{0x1.fffffep-1f, "1.000000"}, Case{0x1p-20f, "0.000001"},
-                                         Case{0x1p-21f, "0.000000"}, Case{0x1p-149f, "0.000000"}));
+INSTANTIATE_TEST_SUITE_P(Values, FixedText, testing::ValuesIn(cases::plain_texts));
 
-INSTANTIATE_TEST_SUITE_P(RoundsTiesToEven, FixedText,
-                         testing::Values(Case{38972.0078125f, "38972.007812"}, Case{65536.0234375f, "65536.023438"},
-                                         Case{-35044.0078125f, "-35044.007812"}, Case{0.0078125f, "0.007812"},
-                                         Case{0.0234375f, "0.023438"}, Case{1.0f / 64 + 1.0f / 128, "0.023438"},
-                                         // 2^-7 * 5 = 0.0390625: 39062.5 millionths, down to even.
-                                         Case{0.0390625f, "0.039062"}));
+INSTANTIATE_TEST_SUITE_P(RoundsTiesToEven, FixedText, testing::ValuesIn(cases::tied_texts));
 
 TEST(FixedText, IgnoresTheRoundingMode) {
   for (const int mode : {FE_UPWARD, FE_DOWNWARD, FE_TOWARDZERO}) {

@@ -7,6 +7,8 @@
 #include <ostream>
 #include <string>
 
+#include "core_cases.hpp"
+
 using abceval::ByteSource;
 using abceval::read_values;
 using abceval::Values;
@@ -18,12 +20,16 @@ Values read_text(const std::string& text) {
   return read_values(in);
 }
 
-struct NumberCase {
-  const char* text;
-  int value;
-};
+using NumberCase = cases::Number;
 
-std::ostream& operator<<(std::ostream& os, const NumberCase& row) { return os << '"' << row.text << '"'; }
+}  // namespace
+
+// How gtest names a row of the shared tables.
+namespace cases {
+std::ostream& operator<<(std::ostream& os, const Number& row) { return os << '"' << row.text << '"'; }
+}  // namespace cases
+
+namespace {
 
 class NarrowsOneNumber : public testing::TestWithParam<NumberCase> {};
 
@@ -34,20 +40,9 @@ TEST_P(NarrowsOneNumber, ToItsSixteenBitValue) {
   EXPECT_EQ(v.a, row.value) << row.text;
 }
 
-INSTANTIATE_TEST_SUITE_P(WrapsToSixteenBits, NarrowsOneNumber,
-                         testing::Values(NumberCase{"0", 0}, NumberCase{"-0", 0}, NumberCase{"+7", 7},
-                                         NumberCase{"32767", 32767}, NumberCase{"-32768", -32768},
-                                         NumberCase{"32768", -32768}, NumberCase{"-32769", 32767},
-                                         NumberCase{"40000", -25536}, NumberCase{"-40000", 25536},
-                                         NumberCase{"70000", 4464}, NumberCase{"99999", -31073}, NumberCase{"65536", 0},
-                                         NumberCase{"010", 10}, NumberCase{"0000000000000000000000000000012", 12},
-                                         NumberCase{"4294967295", -1}, NumberCase{"-4294967295", 1}));
+INSTANTIATE_TEST_SUITE_P(WrapsToSixteenBits, NarrowsOneNumber, testing::ValuesIn(cases::wrapping_numbers));
 
-INSTANTIATE_TEST_SUITE_P(SaturatesPastThirtyTwoBits, NarrowsOneNumber,
-                         testing::Values(NumberCase{"4294967296", -1}, NumberCase{"+4294967296", -1},
-                                         NumberCase{"-4294967296", 0}, NumberCase{"42949672950", -1},
-                                         NumberCase{"99999999999999999999999999", -1},
-                                         NumberCase{"-99999999999999999999999999", 0}));
+INSTANTIATE_TEST_SUITE_P(SaturatesPastThirtyTwoBits, NarrowsOneNumber, testing::ValuesIn(cases::saturating_numbers));
 
 struct ReadCase {
   const char* name;
