@@ -15,12 +15,11 @@ constexpr QuotientRemainder divide(std::uint64_t n, std::uint64_t d) {
   std::uint64_t q = 0;
   std::uint64_t r = 0;
   for (int i = 63; i >= 0; --i) {
-    // r < d. Shifted, r may need a 65th bit: `carry` holds it.
-    const bool carry = (r >> 63) != 0;
+    // r < d, and r <= n >> (i + 1): the bits of n taken so far, less what
+    // was subtracted. So r has at most 63 - i bits and the shift keeps them.
     r = r << 1 | (n >> i & 1);
-    // The true r is below 2d, so one subtraction brings it below d again,
-    // and a carried-out r minus d fits 64 bits.
-    if (carry || r >= d) {
+    // r < 2d now: one subtraction brings it below d again.
+    if (r >= d) {
       r -= d;
       q |= std::uint64_t{1} << i;
     }

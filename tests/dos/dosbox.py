@@ -1,0 +1,188 @@
+"""DOSBox for the DOS tests: a folder of DOS files mounted as drive C and a
+batch file run in it, either headless or in a window under Xvfb that keys are
+typed into with xdotool."""
+
+import os
+import shutil
+import subprocess
+import tempfile
+import time
+import unittest
+
+BUILD = os.environ.get("ABCEVAL_DOS_BUILD", "")
+TESTS = os.environ.get("ABCEVAL_TESTS_DIR", os.path.join(os.path.dirname(__file__), ".."))
+
+# The programs the tests run, by their DOS names.
+PROGRAMS = {
+    "ABCEVAL.COM": "abceval.com",
+    "CORECHK.COM": "tests/dos/corechk.com",
+    "SCREEN.COM": "tests/dos/screen.com",
+}
+
+# No sound, no scaling (one text cell is 9 by 16 pixels of the window), and
+# the emulated processor as fast as the host allows.
+CONFIG = """\
+[sdl]
+fullscreen=false
+output=surface
+[render]
+scaler=none
+aspect=false
+frameskip=0
+[cpu]
+cycles=max
+[mixer]
+nosound=true
+[speaker]
+pcspeaker=false
+[midi]
+mpu401=none
+mididevice=none
+[dos]
+keyboardlayout=none
+"""
+
+PROMPT = "enter the values for a,b,c:"
+
+
+def crlf(text):
+    return text.replace("\n", "\r\n")
+
+
+def status_lines(tag, command):
+    """Batch lines that run `command` and write its ERRORLEVEL to ST<tag>.TXT
+    (0 to 3, or 4+): IF ERRORLEVEL n holds for any level of n or more. DOS
+    names are upper case, and DOSBox makes the files so."""
+    tag = str(tag).upper()
+    lines = [command]
+    for level in (4, 3, 2, 1):
+        lines.append(f"if errorlevel {level} goto s{level}_{tag}")
+    lines += [f"echo 0> ST{tag}.TXT", f"goto n_{tag}"]
+    for level in (1, 2, 3, 4):
+        name = "4+" if level == 4 else str(level)
+        lines += [f":s{level}_{tag}", f"echo {name}> ST{tag}.TXT", f"goto n_{tag}"]
+    lines.append(f":n_{tag}")
+    return lines
+
+
+def read_status(folder, tag):
+    with open(os.path.join(folder, f"ST{str(tag).upper()}.TXT"), "rb") as f:
+        return f.read().decode().strip()
+
+
+class Folder:
+    """A fresh folder holding the programs, to be drive C."""
+
+    def __init__(self):
+        if not BUILD:
+            raise unittest.SkipTest("ABCEVAL_DOS_BUILD names no DOS build")
+        self.path = tempfile.mkdtemp(prefix="abceval-dos-")
+        for dos_name, built in PROGRAMS.items():
+            shutil.copy(os.path.join(BUILD, built), os.path.join(self.path, dos_name))
+        self.write("DOSBOX.CNF", CONFIG.encode())
+
+    def write(self, name, data):
+        with open(os.path.join(self.path, name), "wb") as f:
+            f.write(data)
+
+    def read(self, name):
+        with open(os.path.join(self.path, name), "rb") as f:
+            return f.read()
+
+    def exists(self, name):
+        return os.path.exists(os.path.join(self.path, name))
+
+    def size(self, name):
+        return os.path.getsize(os.path.join(self.path, name))
+
+    def remove(self):
+        shutil.rmtree(self.path, ignore_errors=True)
+
+    def command(self, batch_lines):
+        """DOSBox's command line for running the batch and then leaving. A
+        batch started from -c never returns to the next -c, so it ends with
+        exit itself."""
+        self.write("RUN.BAT", crlf("\n".join(["@echo off"] + batch_lines + ["exit", ""])).encode())
+        return ["dosbox", "-conf", os.path.join(self.path, "DOSBOX.CNF"), "-c", f"mount c {self.path}",
+                "-c", "c:", "-c", "RUN.BAT"]
+
+
+def run_headless(folder, batch_lines, timeout=300):
+    """Runs the batch with no window; returns DOSBox's log. A run that does
+    not end in time fails the test: nothing in it may wait for a key."""
+    env = dict(os.environ, SDL_VIDEODRIVER="dummy", SDL_AUDIODRIVER="dummy")
+    try:
+        done = subprocess.run(folder.command(batch_lines), env=env, stdout=subprocess.PIPE,
+                              stderr=subprocess.STDOUT, timeout=timeout)
+    except subprocess.TimeoutExpired:
+        raise AssertionError(f"DOSBox did not end within {timeout} s: something waited for input")
+    return done.stdout.decode(errors="replace")
+
+
+class Display:
+    """An X server of its own (Xvfb) for DOSBox's window."""
+
+    def __init__(self):
+        for tool in ("Xvfb", "xdotool", "dosbox"):
+            if shutil.which(tool) is None:
+                if os.environ.get("CI"):
+                    raise AssertionError(f"missing: {tool}")
+                raise unittest.SkipTest(f"no {tool}")
+        self.number = None
+        for number in range(90, 140):
+            if not os.path.exists(f"/tmp/.X11-unix/X{number}") and not os.path.exists(f"/tmp/.X{number}-lock"):
+                self.number = number
+                break
+        self.server = subprocess.Popen(["Xvfb", f":{self.number}", "-screen", "0", "1024x768x24", "-nolisten", "tcp"],
+                                       stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL)
+        self.env = dict(os.environ, DISPLAY=f":{self.number}", SDL_AUDIODRIVER="dummy")
+        self.env.pop("SDL_VIDEODRIVER", None)
+        deadline = time.monotonic() + 10
+        while not os.path.exists(f"/tmp/.X11-unix/X{self.number}"):
+            if time.monotonic() > deadline:
+                raise AssertionError("Xvfb did not start")
+            time.sleep(0.05)
+
+    def xdotool(self, *args):
+        return subprocess.run(["xdotool", *args], env=self.env, check=True, stdout=subprocess.PIPE,
+                              timeout=30).stdout.decode()
+
+    def close(self):
+        self.server.terminate()
+        self.server.wait(timeout=10)
+
+
+class Window:
+    """One DOSBox session in a window of the display, running a batch."""
+
+    def __init__(self, display, folder, batch_lines):
+        self.display = display
+        self.folder = folder
+        self.process = subprocess.Popen(folder.command(batch_lines), env=display.env, stdout=subprocess.DEVNULL,
+                                        stderr=subprocess.DEVNULL)
+        self.window = display.xdotool("search", "--sync", "--name", "DOSBox").split()[0]
+        display.xdotool("windowfocus", "--sync", self.window)
+
+    def wait_for_file(self, name, timeout=60):
+        deadline = time.monotonic() + timeout
+        while not self.folder.exists(name):
+            if self.process.poll() is not None:
+                raise AssertionError(f"DOSBox ended before {name} was written")
+            if time.monotonic() > deadline:
+                raise AssertionError(f"{name} not written within {timeout} s")
+            time.sleep(0.05)
+
+    def type(self, text):
+        # "--" so that text starting with "-" is not taken for an option.
+        self.display.xdotool("type", "--window", self.window, "--delay", "40", "--", text)
+
+    def key(self, *names):
+        self.display.xdotool("key", "--window", self.window, "--delay", "60", *names)
+
+    def end(self, timeout=60):
+        try:
+            self.process.wait(timeout=timeout)
+        except subprocess.TimeoutExpired:
+            self.process.kill()
+            self.process.wait()
+            raise AssertionError("DOSBox did not end")

@@ -1,0 +1,74 @@
+"""abceval.com in DOSBox through files and devices, as a batch file runs it:
+the shared table of dialogues byte for byte with CR LF line ends and the
+ERRORLEVEL, input from a file and from NUL ending the key wait at once, and
+output to NUL."""
+
+import os
+import unittest
+
+import dosbox
+
+
+def load_dialogues():
+    """The cases of tests/dialogues.txt: (input, output after the prompt, status)."""
+    def unescape(text):
+        out, i = [], 0
+        while i < len(text):
+            if text[i] == "\\" and i + 1 < len(text):
+                i += 1
+                out.append({"n": "\n", "r": "\r", "t": "\t", "v": "\v", "f": "\f"}.get(text[i], text[i]))
+            else:
+                out.append(text[i])
+            i += 1
+        return "".join(out)
+
+    rows = []
+    with open(os.path.join(dosbox.TESTS, "dialogues.txt"), encoding="ascii") as f:
+        for line in f:
+            line = line.rstrip("\n")
+            if not line or line.startswith("#"):
+                continue
+            given, output, status = line.split("\t")
+            rows.append((unescape(given), unescape(output), int(status)))
+    if not rows:
+        raise AssertionError("no dialogue cases")
+    return rows
+
+
+class ThroughFiles(unittest.TestCase):
+    @classmethod
+    def setUpClass(cls):
+        cls.folder = dosbox.Folder()
+        cls.rows = load_dialogues()
+        batch = []
+        for k, (given, _, _) in enumerate(cls.rows):
+            cls.folder.write(f"IN{k}.TXT", given.encode("latin-1"))
+            batch += dosbox.status_lines(k, f"abceval < IN{k}.TXT > OUT{k}.TXT")
+        cls.folder.write("ONE.TXT", b"1 2 3\r\n")
+        # Standard output to the NUL device; standard input from it.
+        batch += dosbox.status_lines("nul", "abceval < ONE.TXT > NUL")
+        batch += dosbox.status_lines("nin", "abceval < NUL > NULIN.TXT")
+        cls.log = dosbox.run_headless(cls.folder, batch)
+
+    @classmethod
+    def tearDownClass(cls):
+        cls.folder.remove()
+
+    def test_dialogues_print_byte_for_byte_with_their_status(self):
+        for k, (given, output, status) in enumerate(self.rows):
+            with self.subTest(input=given):
+                self.assertEqual(self.folder.read(f"OUT{k}.TXT").decode("latin-1"),
+                                 dosbox.crlf(dosbox.PROMPT + output))
+                self.assertEqual(dosbox.read_status(self.folder.path, k), str(status))
+
+    def test_output_to_nul_ends_normally(self):
+        self.assertEqual(dosbox.read_status(self.folder.path, "nul"), "0")
+
+    def test_input_from_nul_is_empty_and_ends_the_key_wait(self):
+        self.assertEqual(self.folder.read("NULIN.TXT").decode(),
+                         dosbox.crlf(dosbox.PROMPT + "0.000000\n0.000000\n0.000000\n"))
+        self.assertEqual(dosbox.read_status(self.folder.path, "nin"), "1")
+
+
+if __name__ == "__main__":
+    unittest.main()
