@@ -172,12 +172,14 @@ class Window:
                 raise AssertionError(f"{name} not written within {timeout} s")
             time.sleep(0.05)
 
+    # Keys go to the focused window as the X server's own input (XTEST):
+    # DOSBox ignores events sent to it by other clients.
     def type(self, text):
         # "--" so that text starting with "-" is not taken for an option.
-        self.display.xdotool("type", "--window", self.window, "--delay", "40", "--", text)
+        self.display.xdotool("type", "--delay", "40", "--", text)
 
     def key(self, *names):
-        self.display.xdotool("key", "--window", self.window, "--delay", "60", *names)
+        self.display.xdotool("key", "--delay", "60", *names)
 
     def end(self, timeout=60):
         try:

@@ -1,0 +1,140 @@
+"""abceval.com at DOSBox's own console, in a window under Xvfb, typed at
+with xdotool as a person types: the text screen is read back afterwards by
+SCREEN.COM, which also tells whether console input is still waiting."""
+
+import time
+import unittest
+
+import dosbox
+
+RESULTS_123 = ["22.000000", "7.937254", "14.062746"]
+
+
+class AtTheConsole(unittest.TestCase):
+    @classmethod
+    def setUpClass(cls):
+        cls.display = dosbox.Display()
+
+    @classmethod
+    def tearDownClass(cls):
+        cls.display.close()
+
+    def session(self, redirect=""):
+        """Starts DOSBox on a cleared screen, running abceval and then
+        SCREEN.COM; returns once abceval is about to read its input."""
+        self.folder = dosbox.Folder()
+        self.addCleanup(self.folder.remove)
+        batch = ["cls", "echo ready> READY.TXT"] + dosbox.status_lines("a", "abceval" + redirect)
+        batch.append("screen > SCREEN.TXT")
+        self.window = dosbox.Window(self.display, self.folder, batch)
+        self.window.wait_for_file("READY.TXT")
+        time.sleep(0.5)
+        return self.window
+
+    def still_waiting(self):
+        """True when abceval has not ended a second after the last key."""
+        time.sleep(1)
+        return not self.folder.exists("STA.TXT")
+
+    def finish(self):
+        """Waits for the end; returns the screen's rows, what was left
+        waiting at the console, and the status."""
+        self.window.end()
+        rows = self.folder.read("SCREEN.TXT").decode("cp437").split("\r\n")
+        return rows[:25], rows[25], dosbox.read_status(self.folder.path, "a")
+
+    def test_prompt_echo_and_results_in_order_then_the_wait(self):
+        w = self.session()
+        w.type("1 2 3")
+        w.key("Return")
+        self.assertTrue(self.still_waiting(), "the program did not wait for a key")
+        w.type("k")
+        rows, left, status = self.finish()
+        self.assertEqual(rows[:5], [dosbox.PROMPT + "1 2 3"] + RESULTS_123 + [""])
+        self.assertEqual(left, "input waiting: no")
+        self.assertEqual(status, "0")
+
+    def test_values_on_three_lines(self):
+        w = self.session()
+        for value in ("1", "2", "3"):
+            w.type(value)
+            w.key("Return")
+        w.type("k")
+        rows, left, status = self.finish()
+        self.assertEqual(rows[:6], [dosbox.PROMPT + "1", "2", "3"] + RESULTS_123)
+        self.assertEqual(status, "0")
+
+    def test_rest_of_the_line_does_not_answer_the_wait(self):
+        w = self.session()
+        w.type("1 2 3 junk")
+        w.key("Return")
+        self.assertTrue(self.still_waiting(), "the rest of the line ended the wait")
+        w.type("k")
+        rows, left, status = self.finish()
+        self.assertEqual(rows[:4], [dosbox.PROMPT + "1 2 3 junk"] + RESULTS_123)
+        self.assertEqual(left, "input waiting: no")
+        self.assertEqual(status, "0")
+
+    def test_line_is_edited_with_dos_line_input(self):
+        w = self.session()
+        w.type("9")
+        w.key("BackSpace")
+        w.type("-30011 -28730 1281")
+        w.key("Return")
+        w.type("k")
+        rows, left, status = self.finish()
+        self.assertEqual(rows[:4], [dosbox.PROMPT + "-30011 -28730 1281", "25042.000000", "863857024.000000",
+                                    "-863832000.000000"])
+        self.assertEqual(status, "0")
+
+    def test_each_kind_of_key_ends_the_wait_whole(self):
+        # A letter, an extended key (a 0 and then its second code), and
+        # Ctrl-C, which at the wait is the key with code 3 and not a break.
+        for keys in (["x"], ["F1"], ["Up"], ["alt+x"], ["ctrl+c"]):
+            with self.subTest(key=keys):
+                w = self.session()
+                w.type("1 2 3")
+                w.key("Return")
+                self.assertTrue(self.still_waiting())
+                w.key(*keys)
+                rows, left, status = self.finish()
+                self.assertEqual(rows[:4], [dosbox.PROMPT + "1 2 3"] + RESULTS_123)
+                self.assertEqual(left, "input waiting: no", "part of the key was left for the next program")
+                self.assertEqual(status, "0")
+
+    def test_a_key_typed_ahead_ends_the_wait(self):
+        w = self.session()
+        # The key comes before the program has printed its results.
+        w.type("1 2 3\rk")
+        rows, left, status = self.finish()
+        self.assertEqual(rows[:4], [dosbox.PROMPT + "1 2 3"] + RESULTS_123)
+        self.assertEqual(status, "0")
+
+    def test_short_input_prints_zeros_and_exits_with_one(self):
+        w = self.session()
+        w.type("1 2 x")
+        w.key("Return")
+        self.assertTrue(self.still_waiting())
+        w.type("k")
+        rows, left, status = self.finish()
+        self.assertEqual(rows[:4], [dosbox.PROMPT + "1 2 x", "4.000000", "3.000000", "1.000000"])
+        self.assertEqual(status, "1")
+
+    def test_output_to_a_file_while_typing_at_the_console(self):
+        w = self.session(" > OUT.TXT")
+        w.type("1 2 3")
+        w.key("Return")
+        self.assertTrue(self.still_waiting())
+        # Held in the buffer until the end: nothing in the file yet.
+        self.assertEqual(self.folder.size("OUT.TXT"), 0)
+        w.type("k")
+        rows, left, status = self.finish()
+        # The typing is echoed at the console; the prompt and results are not.
+        self.assertEqual(rows[:2], ["1 2 3", ""])
+        self.assertEqual(self.folder.read("OUT.TXT").decode(),
+                         dosbox.crlf(dosbox.PROMPT + "\n".join(RESULTS_123) + "\n"))
+        self.assertEqual(status, "0")
+
+
+if __name__ == "__main__":
+    unittest.main()
