@@ -1,8 +1,8 @@
 #!/usr/bin/env bash
 # Builds and runs every test: the whole suite with GCC (the sweep included),
 # again under AddressSanitizer and UndefinedBehaviorSanitizer, again with
-# clang, a bounded fuzz run, the Windows build under Wine, and the Debian
-# package. A part whose tools are missing is skipped with a note, except
+# clang, a bounded fuzz run, the Windows build under Wine, the MS-DOS build
+# in DOSBox, and the Debian package. A part whose tools are missing is skipped with a note, except
 # under CI, where that is a failure.
 set -euo pipefail
 cd "$(dirname "$0")/.."
@@ -48,6 +48,32 @@ sweep() {
   grep -E 'threads:|checked|failures' "$log" | sed 's/^[0-9]*: //'
   rm -f "$log"
 }
+
+# What the suite uses, as Debian packages: on a Debian or Ubuntu machine the
+# ones missing are installed (as root, or through sudo), and nothing is done
+# when all are there.
+packages=(cmake g++ clang libclang-rt-14-dev lld libgtest-dev googletest libbenchmark-dev valgrind locales
+  groff-base man-db dpkg-dev file g++-mingw-w64-x86-64 wine64 g++-multilib dosbox xvfb xdotool python3)
+if command -v dpkg-query >/dev/null 2>&1 && command -v apt-get >/dev/null 2>&1; then
+  missing=()
+  for package in "${packages[@]}"; do
+    dpkg-query -W -f='${Status}' "$package" 2>/dev/null | grep -q 'install ok installed' || missing+=("$package")
+  done
+  if [ "${#missing[@]}" -ne 0 ]; then
+    echo "== Installing what is missing: ${missing[*]}"
+    as_root=()
+    [ "$(id -u)" -eq 0 ] || as_root=(sudo)
+    "${as_root[@]}" apt-get update -qq
+    "${as_root[@]}" env DEBIAN_FRONTEND=noninteractive apt-get install -y -qq "${missing[@]}" >/dev/null
+  fi
+  # A locale with a decimal comma, so the locale test has something to prove.
+  if ! locale -a 2>/dev/null | grep -qi '^de_DE\.utf-\?8$' && [ -f /etc/locale.gen ]; then
+    as_root=()
+    [ "$(id -u)" -eq 0 ] || as_root=(sudo)
+    "${as_root[@]}" sed -i 's/^# *\(de_DE.UTF-8 UTF-8\)/\1/' /etc/locale.gen
+    "${as_root[@]}" locale-gen >/dev/null
+  fi
+fi
 
 # Warnings are errors in every build here.
 export CXXFLAGS="${CXXFLAGS:-} -Werror"
@@ -109,6 +135,18 @@ if have x86_64-w64-mingw32-g++-posix wine; then
   quiet cmake -S . -B build -DABCEVAL_WINDOWS_EXE="$PWD/build-windows/abceval.exe"
   quiet cmake --build build -j "$jobs" --target program_tests_wine
   tail_lines=3 quiet ctest --test-dir build --output-on-failure -j "$jobs" -R '^wine\.'
+fi
+
+echo "== MS-DOS: abceval.com built by clang and lld, tested in DOSBox (headless, and its console under Xvfb)"
+if have clang++ ld.lld dosbox Xvfb xdotool python3; then
+  # The host's build of the core checker, from the GCC build above, is what
+  # the checker's run inside DOS must match.
+  quiet cmake -S . -B build-dos -DCMAKE_TOOLCHAIN_FILE=cmake/msdos.cmake \
+    -DABCEVAL_HOST_CORE_CHECK="$PWD/build/tests/core_check"
+  quiet cmake --build build-dos -j "$jobs"
+  tail_lines=3 quiet ctest --test-dir build-dos --output-on-failure -j 3
+  grep -ho '[0-9]* cases checked.*' build-dos/Testing/Temporary/LastTest.log
+  echo "abceval.com: $(wc -c <build-dos/abceval.com) bytes"
 fi
 
 echo "== Debian package"
