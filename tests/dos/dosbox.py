@@ -17,6 +17,7 @@ PROGRAMS = {
     "ABCEVAL.COM": "abceval.com",
     "CORECHK.COM": "tests/dos/corechk.com",
     "SCREEN.COM": "tests/dos/screen.com",
+    "RORUN.COM": "tests/dos/rorun.com",
 }
 
 # No sound, no scaling (one text cell is 9 by 16 pixels of the window), and

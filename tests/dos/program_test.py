@@ -1,7 +1,7 @@
 """abceval.com in DOSBox through files and devices, as a batch file runs it:
 the shared table of dialogues byte for byte with CR LF line ends and the
-ERRORLEVEL, input from a file and from NUL ending the key wait at once, and
-output to NUL."""
+ERRORLEVEL, input from a file and from NUL ending the key wait at once,
+output to NUL, and output that DOS refuses to write."""
 
 import os
 import unittest
@@ -48,6 +48,9 @@ class ThroughFiles(unittest.TestCase):
         # Standard output to the NUL device; standard input from it.
         batch += dosbox.status_lines("nul", "abceval < ONE.TXT > NUL")
         batch += dosbox.status_lines("nin", "abceval < NUL > NULIN.TXT")
+        # Standard output on a file open for reading only: every write fails.
+        cls.folder.write("RO.TXT", b"untouched")
+        batch += dosbox.status_lines("ro", "rorun < ONE.TXT")
         cls.log = dosbox.run_headless(cls.folder, batch)
 
     @classmethod
@@ -68,6 +71,11 @@ class ThroughFiles(unittest.TestCase):
         self.assertEqual(self.folder.read("NULIN.TXT").decode(),
                          dosbox.crlf(dosbox.PROMPT + "0.000000\n0.000000\n0.000000\n"))
         self.assertEqual(dosbox.read_status(self.folder.path, "nin"), "1")
+
+    def test_failed_write_exits_with_two_and_says_why(self):
+        self.assertEqual(dosbox.read_status(self.folder.path, "ro"), "2")
+        self.assertEqual(self.folder.read("ERR.TXT"), b"abceval: cannot write standard output: Permission denied\r\n")
+        self.assertEqual(self.folder.read("RO.TXT"), b"untouched")
 
 
 if __name__ == "__main__":
