@@ -38,12 +38,24 @@ inline std::string unescape(const std::string& text) {
       continue;
     }
     switch (text[++i]) {
-      case 'n': bytes += '\n'; break;
-      case 'r': bytes += '\r'; break;
-      case 't': bytes += '\t'; break;
-      case 'v': bytes += '\v'; break;
-      case 'f': bytes += '\f'; break;
-      default: bytes += text[i]; break;
+      case 'n':
+        bytes += '\n';
+        break;
+      case 'r':
+        bytes += '\r';
+        break;
+      case 't':
+        bytes += '\t';
+        break;
+      case 'v':
+        bytes += '\v';
+        break;
+      case 'f':
+        bytes += '\f';
+        break;
+      default:
+        bytes += text[i];
+        break;
     }
   }
   return bytes;

@@ -10,5 +10,4 @@ extern "C" {
 std::uint64_t __udivdi3(std::uint64_t n, std::uint64_t d) { return abceval::dos::divide(n, d).quotient; }
 
 std::uint64_t __umoddi3(std::uint64_t n, std::uint64_t d) { return abceval::dos::divide(n, d).remainder; }
-
 }

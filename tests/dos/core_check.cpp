@@ -110,7 +110,8 @@ void check_numbers(const cases::Number* first, const cases::Number* last) {
     if (v.count == 1 && v.a == first->value) continue;
     ++failures;
     Line line;
-    line << "FAIL read \"" << view(first->text) << "\": " << v.a << " (" << v.count << " values), want " << first->value;
+    line << "FAIL read \"" << view(first->text) << "\": " << v.a << " (" << v.count << " values), want "
+         << first->value;
     line.print();
   }
 }
