@@ -55,21 +55,19 @@ sweep() {
 packages=(cmake g++ clang libclang-rt-14-dev lld libgtest-dev googletest libbenchmark-dev valgrind locales
   groff-base man-db dpkg-dev file g++-mingw-w64-x86-64 wine64 g++-multilib dosbox xvfb xdotool python3)
 if command -v dpkg-query >/dev/null 2>&1 && command -v apt-get >/dev/null 2>&1; then
+  as_root=()
+  [ "$(id -u)" -eq 0 ] || as_root=(sudo)
   missing=()
   for package in "${packages[@]}"; do
     dpkg-query -W -f='${Status}' "$package" 2>/dev/null | grep -q 'install ok installed' || missing+=("$package")
   done
   if [ "${#missing[@]}" -ne 0 ]; then
     echo "== Installing what is missing: ${missing[*]}"
-    as_root=()
-    [ "$(id -u)" -eq 0 ] || as_root=(sudo)
     "${as_root[@]}" apt-get update -qq
     "${as_root[@]}" env DEBIAN_FRONTEND=noninteractive apt-get install -y -qq "${missing[@]}" >/dev/null
   fi
   # A locale with a decimal comma, so the locale test has something to prove.
   if ! locale -a 2>/dev/null | grep -qi '^de_DE\.utf-\?8$' && [ -f /etc/locale.gen ]; then
-    as_root=()
-    [ "$(id -u)" -eq 0 ] || as_root=(sudo)
     "${as_root[@]}" sed -i 's/^# *\(de_DE.UTF-8 UTF-8\)/\1/' /etc/locale.gen
     "${as_root[@]}" locale-gen >/dev/null
   fi
@@ -146,7 +144,6 @@ if have clang++ ld.lld dosbox Xvfb xdotool python3; then
   quiet cmake --build build-dos -j "$jobs"
   tail_lines=3 quiet ctest --test-dir build-dos --output-on-failure -j 3
   grep -ho '[0-9]* cases checked.*' build-dos/Testing/Temporary/LastTest.log
-  echo "abceval.com: $(wc -c <build-dos/abceval.com) bytes"
 fi
 
 echo "== Debian package"

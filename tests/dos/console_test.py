@@ -36,18 +36,24 @@ class AtTheConsole(unittest.TestCase):
         time.sleep(1)
         return not self.folder.exists("STA.TXT")
 
+    def answer(self, line, why="the program did not wait for a key", redirect=""):
+        """Starts a session, types the line and Enter, and checks that the
+        program then waits for a key."""
+        w = self.session(redirect)
+        w.type(line)
+        w.key("Return")
+        self.assertTrue(self.still_waiting(), why)
+        return w
+
     def finish(self):
         """Waits for the end; returns the screen's rows, what was left
         waiting at the console, and the status."""
         self.window.end()
         rows = self.folder.read("SCREEN.TXT").decode("cp437").split("\r\n")
-        return rows[:25], rows[25], dosbox.read_status(self.folder.path, "a")
+        return rows[:25], rows[25], self.folder.status("a")
 
     def test_prompt_echo_and_results_in_order_then_the_wait(self):
-        w = self.session()
-        w.type("1 2 3")
-        w.key("Return")
-        self.assertTrue(self.still_waiting(), "the program did not wait for a key")
+        w = self.answer("1 2 3")
         w.type("k")
         rows, left, status = self.finish()
         self.assertEqual(rows[:5], [dosbox.PROMPT + "1 2 3"] + RESULTS_123 + [""])
@@ -65,10 +71,7 @@ class AtTheConsole(unittest.TestCase):
         self.assertEqual(status, "0")
 
     def test_rest_of_the_line_does_not_answer_the_wait(self):
-        w = self.session()
-        w.type("1 2 3 junk")
-        w.key("Return")
-        self.assertTrue(self.still_waiting(), "the rest of the line ended the wait")
+        w = self.answer("1 2 3 junk", "the rest of the line ended the wait")
         w.type("k")
         rows, left, status = self.finish()
         self.assertEqual(rows[:4], [dosbox.PROMPT + "1 2 3 junk"] + RESULTS_123)
@@ -92,10 +95,7 @@ class AtTheConsole(unittest.TestCase):
         # Ctrl-C, which at the wait is the key with code 3 and not a break.
         for keys in (["x"], ["F1"], ["Up"], ["alt+x"], ["ctrl+c"]):
             with self.subTest(key=keys):
-                w = self.session()
-                w.type("1 2 3")
-                w.key("Return")
-                self.assertTrue(self.still_waiting())
+                w = self.answer("1 2 3")
                 w.key(*keys)
                 rows, left, status = self.finish()
                 self.assertEqual(rows[:4], [dosbox.PROMPT + "1 2 3"] + RESULTS_123)
@@ -111,20 +111,14 @@ class AtTheConsole(unittest.TestCase):
         self.assertEqual(status, "0")
 
     def test_short_input_prints_zeros_and_exits_with_one(self):
-        w = self.session()
-        w.type("1 2 x")
-        w.key("Return")
-        self.assertTrue(self.still_waiting())
+        w = self.answer("1 2 x")
         w.type("k")
         rows, left, status = self.finish()
         self.assertEqual(rows[:4], [dosbox.PROMPT + "1 2 x", "4.000000", "3.000000", "1.000000"])
         self.assertEqual(status, "1")
 
     def test_output_to_a_file_while_typing_at_the_console(self):
-        w = self.session(" > OUT.TXT")
-        w.type("1 2 3")
-        w.key("Return")
-        self.assertTrue(self.still_waiting())
+        w = self.answer("1 2 3", redirect=" > OUT.TXT")
         # Held in the buffer until the end: nothing in the file yet.
         self.assertEqual(self.folder.size("OUT.TXT"), 0)
         w.type("k")

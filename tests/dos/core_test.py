@@ -14,7 +14,7 @@ class CoreInsideDos(unittest.TestCase):
         try:
             dosbox.run_headless(folder, dosbox.status_lines("c", "corechk > CORE.TXT"))
             inside = folder.read("CORE.TXT").decode()
-            status = dosbox.read_status(folder.path, "c")
+            status = folder.status("c")
         finally:
             folder.remove()
         print(inside.splitlines()[-1])

@@ -66,11 +66,6 @@ def status_lines(tag, command):
     return lines
 
 
-def read_status(folder, tag):
-    with open(os.path.join(folder, f"ST{str(tag).upper()}.TXT"), "rb") as f:
-        return f.read().decode().strip()
-
-
 class Folder:
     """A fresh folder holding the programs, to be drive C."""
 
@@ -95,6 +90,10 @@ class Folder:
 
     def size(self, name):
         return os.path.getsize(os.path.join(self.path, name))
+
+    def status(self, tag):
+        """The ERRORLEVEL that status_lines(tag, ...) wrote down."""
+        return self.read(f"ST{str(tag).upper()}.TXT").decode().strip()
 
     def remove(self):
         shutil.rmtree(self.path, ignore_errors=True)

@@ -62,18 +62,18 @@ class ThroughFiles(unittest.TestCase):
             with self.subTest(input=given):
                 self.assertEqual(self.folder.read(f"OUT{k}.TXT").decode("latin-1"),
                                  dosbox.crlf(dosbox.PROMPT + output))
-                self.assertEqual(dosbox.read_status(self.folder.path, k), str(status))
+                self.assertEqual(self.folder.status(k), str(status))
 
     def test_output_to_nul_ends_normally(self):
-        self.assertEqual(dosbox.read_status(self.folder.path, "nul"), "0")
+        self.assertEqual(self.folder.status("nul"), "0")
 
     def test_input_from_nul_is_empty_and_ends_the_key_wait(self):
         self.assertEqual(self.folder.read("NULIN.TXT").decode(),
                          dosbox.crlf(dosbox.PROMPT + "0.000000\n0.000000\n0.000000\n"))
-        self.assertEqual(dosbox.read_status(self.folder.path, "nin"), "1")
+        self.assertEqual(self.folder.status("nin"), "1")
 
     def test_failed_write_exits_with_two_and_says_why(self):
-        self.assertEqual(dosbox.read_status(self.folder.path, "ro"), "2")
+        self.assertEqual(self.folder.status("ro"), "2")
         self.assertEqual(self.folder.read("ERR.TXT"), b"abceval: cannot write standard output: Permission denied\r\n")
         self.assertEqual(self.folder.read("RO.TXT"), b"untouched")
 
