@@ -1,0 +1,260 @@
+"""abceval.exe at a real console: Wine's, on a pseudo-terminal that the test
+opens and types at as a person types at a terminal. The console draws its
+screen with cursor sequences between the characters; the text is read with
+them taken out. Where a check needs what the key wait left behind, a second
+program of the tests (console_check.exe) runs right after abceval in the same
+console and reports the input mode and the keystrokes still waiting."""
+
+import os
+import pty
+import re
+import select
+import shutil
+import signal
+import tempfile
+import termios
+import time
+import unittest
+
+BUILD = os.environ["ABCEVAL_WINDOWS_BUILD"]
+WINE = os.environ.get("ABCEVAL_WINE", "wine")
+PROMPT = "enter the values for a,b,c:"
+RESULTS_123 = ["22.000000", "7.937254", "14.062746"]
+RESTORED = "line input on, echo on, Ctrl-C processing on"
+F1 = b"\x1bOP"
+UP = b"\x1b[A"
+
+# A move right by n columns stands for n blanks; every other control
+# sequence only draws.
+_MOVE_RIGHT = re.compile(rb"\x1b\[(\d*)C")
+_SEQUENCE = re.compile(rb"\x1b\[[0-9;?]*[A-Za-z]")
+
+
+def screen_text(raw):
+    """The lines the console showed, from what it wrote to the terminal."""
+    text = _MOVE_RIGHT.sub(lambda m: b" " * int(m.group(1) or b"1"), raw)
+    text = _SEQUENCE.sub(b"", text).replace(b"\r", b"")
+    return [line.rstrip() for line in text.decode("utf-8", "replace").split("\n")]
+
+
+def windows_path(path):
+    """The path as Windows programs under Wine see it: / is drive Z:."""
+    return "Z:" + path.replace("/", "\\")
+
+
+class Console:
+    """A Wine console on a new pseudo-terminal, running one command line."""
+
+    def __init__(self, test, command):
+        self.folder = tempfile.mkdtemp(prefix="abceval-console-")
+        test.addCleanup(shutil.rmtree, self.folder, True)
+        for name in ("abceval.exe", "console_check.exe", "press_ctrl_c.exe"):
+            shutil.copy(os.path.join(BUILD, name), self.folder)
+        self.raw = b""
+        self.status = None
+        self.pid, self.fd = pty.fork()
+        if self.pid == 0:
+            try:
+                os.chdir(self.folder)
+                os.environ["WINEDEBUG"] = "-all"
+                os.execvp(WINE, [WINE] + command)
+            finally:
+                os._exit(127)
+        test.addCleanup(self.close)
+
+    def close(self):
+        if self.status is None:
+            os.kill(self.pid, signal.SIGKILL)
+            os.waitpid(self.pid, 0)
+        os.close(self.fd)
+
+    def lines(self):
+        return screen_text(self.raw)
+
+    def _read(self, seconds):
+        """Reads what the console draws for up to the given time; false once
+        the terminal has closed."""
+        ready, _, _ = select.select([self.fd], [], [], seconds)
+        if not ready:
+            return True
+        try:
+            data = os.read(self.fd, 4096)
+        except OSError:
+            return False
+        self.raw += data
+        return bool(data)
+
+    def expect(self, text, seconds=30):
+        """Waits until the screen holds the text."""
+        deadline = time.monotonic() + seconds
+        while text not in "\n".join(self.lines()):
+            if time.monotonic() > deadline or not self._read(0.1):
+                raise AssertionError("never shown: %r; the screen: %r" % (text, self.lines()))
+
+    def type(self, keys):
+        """Types the keys once Wine's console has taken the terminal: until
+        it turns off the terminal's own line editing and echo, which it does
+        only once a program reads, the terminal would edit and echo them."""
+        deadline = time.monotonic() + 30
+        while termios.tcgetattr(self.fd)[3] & termios.ICANON:
+            if time.monotonic() > deadline:
+                raise AssertionError("the console never took the terminal")
+            self._read(0.05)
+        os.write(self.fd, keys)
+
+    def type_control(self, keys):
+        """Types control keys as the console's own: the terminal's signal
+        keys (Ctrl-Z among them) are turned off first, which Wine's console
+        leaves on, so that they reach the console as keystrokes."""
+        self.type(b"")
+        mode = termios.tcgetattr(self.fd)
+        mode[3] &= ~termios.ISIG
+        termios.tcsetattr(self.fd, termios.TCSANOW, mode)
+        os.write(self.fd, keys)
+
+    def running_after(self, seconds):
+        """True when the program has not ended after the given time."""
+        deadline = time.monotonic() + seconds
+        while time.monotonic() < deadline:
+            self._read(0.1)
+            pid, status = os.waitpid(self.pid, os.WNOHANG)
+            if pid:
+                self.status = os.waitstatus_to_exitcode(status)
+                return False
+        return True
+
+    def end(self, seconds=30):
+        """Waits for Wine to end; returns its exit status."""
+        deadline = time.monotonic() + seconds
+        while self.running_after(0.2):
+            if time.monotonic() > deadline:
+                raise AssertionError("still running; the screen: %r" % self.lines())
+        while self._read(0.2):
+            pass
+        return self.status
+
+
+def abceval(test):
+    return Console(test, ["abceval.exe"])
+
+
+def abceval_then_check(test, first=""):
+    """abceval and then console_check in one console, with abceval's status
+    shown between them (delayed expansion reads it after abceval ends)."""
+    line = first + "abceval.exe & echo status !errorlevel! & console_check.exe"
+    return Console(test, ["cmd", "/v:on", "/c", line])
+
+
+class TheDialogue(unittest.TestCase):
+    def test_prompt_before_input_then_echo_and_results_before_the_key(self):
+        c = abceval(self)
+        c.expect(PROMPT)
+        self.assertTrue(c.running_after(0.5), "ended before any input")
+        c.type(b"1 2 3\r")
+        c.expect(RESULTS_123[2])
+        self.assertEqual(c.lines()[:4], [PROMPT + "1 2 3"] + RESULTS_123)
+        self.assertTrue(c.running_after(1), "did not wait for a key")
+        c.type(b"x")
+        self.assertEqual(c.end(), 0)
+        self.assertNotIn("x", "".join(c.lines()), "the key was echoed")
+
+    def test_the_rest_of_the_line_does_not_answer_the_wait(self):
+        c = abceval(self)
+        c.expect(PROMPT)
+        c.type(b"1 2 3 junk\r")
+        c.expect(RESULTS_123[2])
+        self.assertTrue(c.running_after(1), "the rest of the line ended the wait")
+        c.type(b"q")
+        self.assertEqual(c.end(), 0)
+        self.assertEqual(c.lines()[:4], [PROMPT + "1 2 3 junk"] + RESULTS_123)
+
+    def test_values_on_three_lines(self):
+        c = abceval(self)
+        c.expect(PROMPT)
+        for value in (b"1", b"2", b"3"):
+            c.type(value + b"\r")
+        c.expect(RESULTS_123[2])
+        self.assertTrue(c.running_after(1), "did not wait for a key")
+        c.type(b"x")
+        self.assertEqual(c.end(), 0)
+        self.assertEqual(c.lines()[:6], [PROMPT + "1", "2", "3"] + RESULTS_123)
+
+    def test_short_input_gives_status_1_and_the_zeros(self):
+        # Ctrl-Z and Enter end console input on Windows.
+        c = abceval(self)
+        c.expect(PROMPT)
+        c.type_control(b"\x1a\r")
+        c.expect("0.000000")
+        c.type(b"x")
+        self.assertEqual(c.end(), 1)
+        self.assertEqual(c.lines()[1:4], ["0.000000"] * 3)
+
+
+class WhatTheWaitLeaves(unittest.TestCase):
+    def finish(self, c, *keys):
+        """Types 1 2 3, checks the wait, presses the keys; returns abceval's
+        status and the check's report."""
+        c.expect(PROMPT)
+        c.type(b"1 2 3\r")
+        c.expect(RESULTS_123[2])
+        self.assertTrue(c.running_after(1), "did not wait for a key")
+        for key in keys:
+            c.type(key)
+        c.expect("key-down events waiting:")
+        c.end()
+        lines = c.lines()
+        self.assertEqual(lines[:4], [PROMPT + "1 2 3"] + RESULTS_123)
+        return lines[4], lines[5:]
+
+    def test_a_function_key_or_an_arrow_is_taken_whole(self):
+        for name, key in (("a letter", b"x"), ("F1", F1), ("Up", UP)):
+            with self.subTest(name):
+                status, report = self.finish(abceval_then_check(self), key)
+                self.assertEqual(status, "status 0")
+                self.assertEqual(report[0], RESTORED)
+                self.assertIn("key-down events waiting: 0", report, report)
+
+    def test_a_second_key_typed_ahead_stays_for_the_next_program(self):
+        status, report = self.finish(abceval_then_check(self), b"xy")
+        self.assertEqual(status, "status 0")
+        self.assertEqual(report[0], RESTORED)
+        self.assertIn("key-down events waiting: 1", report, report)
+        self.assertIn("waiting: key 0x59 char 0x0079", report)
+
+    def test_ctrl_c_at_the_wait_is_a_key(self):
+        # Pressed into the console's input by a program of the tests, in the
+        # background, once the file below appears.
+        c = abceval_then_check(self, "start /b press_ctrl_c.exe go.txt & ")
+        c.expect(PROMPT)
+        c.type(b"1 2 3\r")
+        c.expect(RESULTS_123[2])
+        self.assertTrue(c.running_after(1), "did not wait for a key")
+        open(os.path.join(c.folder, "go.txt"), "w").close()
+        c.expect("key-down events waiting:")
+        c.end()
+        lines = c.lines()
+        self.assertEqual(lines[:5], [PROMPT + "1 2 3"] + RESULTS_123 + ["status 0"])
+        self.assertEqual(lines[5], RESTORED)
+        self.assertIn("key-down events waiting: 0", lines)
+
+
+class OutputToAFile(unittest.TestCase):
+    def test_typing_is_echoed_and_the_file_is_written_after_the_key(self):
+        c = Console(self, ["cmd", "/c", "abceval.exe > out.txt"])
+        out = os.path.join(c.folder, "out.txt")
+        # Typing may come early: the console keeps it until abceval reads.
+        deadline = time.monotonic() + 30
+        while not os.path.exists(out) and time.monotonic() < deadline:
+            time.sleep(0.1)
+        c.type(b"1 2 3\r")
+        c.expect("1 2 3")
+        self.assertTrue(c.running_after(1), "did not wait for a key")
+        self.assertEqual(os.path.getsize(out), 0, "written before the key")
+        c.type(b"x")
+        self.assertEqual(c.end(), 0)
+        with open(out, "rb") as f:
+            self.assertEqual(f.read(), (PROMPT + "\r\n".join(RESULTS_123) + "\r\n").encode())
+
+
+if __name__ == "__main__":
+    unittest.main()
