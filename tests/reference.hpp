@@ -17,6 +17,21 @@ inline std::string hex(float v) {
   return text;
 }
 
+// An unsigned 128-bit number, with just what the root check needs: 32-bit
+// processors have no such integer type.
+struct Wide {
+  std::uint64_t hi = 0;
+  std::uint64_t lo = 0;
+
+  // This times 2^n, for 0 <= n < 128; the caller keeps it below 2^128.
+  Wide shifted(int n) const {
+    if (n == 0) return *this;
+    if (n >= 64) return {lo << (n - 64), 0};
+    return {hi << n | lo >> (64 - n), lo << n};
+  }
+  friend auto operator<=>(const Wide&, const Wide&) = default;
+};
+
 // True when f is sqrt(d) rounded to the nearest float, ties to even, for
 // d < 2^63: f brackets the root between the half-steps around it, compared
 // exactly in 128-bit integers.
@@ -27,21 +42,24 @@ inline bool is_rounded_root(std::uint64_t d, float f) {
   if ((u >> 31) != 0 || field == 0 || field == 0xFF) return false;
   const std::uint64_t q = (u & 0x7F'FFFFu) | 0x80'0000u;
   const int e = static_cast<int>(field) - 150;  // f = q * 2^e
+  // sqrt(d) < 2^32 and f >= 1 when d >= 1: a float outside [1, 2^33) is
+  // wrong, and inside it the shifts below stay within 128 bits.
+  if (e < -23 || e > 9) return false;
   // In units of 2^(e-2): the upper half-step is 4q + 2; the lower one is
   // 4q - 2, or 4q - 1 when f is a power of two and the step below is half.
-  const unsigned __int128 hi = 4 * q + 2;
-  const unsigned __int128 lo = q == 0x80'0000u ? 4 * q - 1 : 4 * q - 2;
+  const std::uint64_t hi = 4 * q + 2;
+  const std::uint64_t lo = q == 0x80'0000u ? 4 * q - 1 : 4 * q - 2;
   // Compare d with lo^2 * 2^k and hi^2 * 2^k, k = 2e - 4, scaling whichever
-  // side keeps the numbers whole.
+  // side keeps the numbers whole. The squares are below 2^54.
   const int k = 2 * e - 4;
-  unsigned __int128 lhs = d;
-  unsigned __int128 lo2 = lo * lo;
-  unsigned __int128 hi2 = hi * hi;
+  Wide lhs{0, d};
+  Wide lo2{0, lo * lo};
+  Wide hi2{0, hi * hi};
   if (k >= 0) {
-    lo2 <<= k;
-    hi2 <<= k;
+    lo2 = lo2.shifted(k);
+    hi2 = hi2.shifted(k);
   } else {
-    lhs <<= -k;
+    lhs = lhs.shifted(-k);
   }
   const bool even = (q & 1) == 0;
   const bool above_lo = lhs > lo2 || (lhs == lo2 && even);

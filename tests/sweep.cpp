@@ -44,11 +44,15 @@ void fail(const char* what, int a, int b, int c, const std::string& got, const s
 }
 
 // The radicand and its rounding to double, computed apart from the program:
-// 128-bit integers for S, the hardware conversion for D.
+// 64-bit integers for S (each square is at most 2^30, so S < 2^62), the
+// hardware conversion for D.
 std::uint64_t reference_d(int a, int b, int c) {
-  const __int128 a2 = a * a, b2 = b * b, c2 = c * c;
-  const __int128 s = a2 * b2 + b2 * c2 + c2 * a2 + a2 + b2 + c2;
-  return static_cast<std::uint64_t>(static_cast<double>(static_cast<std::uint64_t>(s)));
+  const std::uint64_t a2 = static_cast<std::uint64_t>(a * a), b2 = static_cast<std::uint64_t>(b * b),
+                      c2 = static_cast<std::uint64_t>(c * c);
+  const std::uint64_t s = a2 * b2 + b2 * c2 + c2 * a2 + a2 + b2 + c2;
+  // Through memory: an x87 register would hold S whole, unrounded.
+  const volatile double d = static_cast<double>(s);
+  return static_cast<std::uint64_t>(d);
 }
 
 void check_root(int a, int b, int c, float t2) {
@@ -83,8 +87,10 @@ void check_text(const char* what, int a, int b, int c, float v) {
 
 void check_triple(int a, int b, int c) {
   const Results r = evaluate(static_cast<std::int16_t>(a), static_cast<std::int16_t>(b), static_cast<std::int16_t>(c));
-  const long pair_sum = 2L * (static_cast<long>(a) * b + static_cast<long>(b) * c + static_cast<long>(c) * a);
-  const long low = ((pair_sum % 65536) + 65536) % 65536;
+  // Up to 6 * 2^30: wider than a 32-bit long.
+  const std::int64_t pair_sum =
+      2 * (static_cast<std::int64_t>(a) * b + static_cast<std::int64_t>(b) * c + static_cast<std::int64_t>(c) * a);
+  const std::int64_t low = ((pair_sum % 65536) + 65536) % 65536;
   const auto t1 = static_cast<float>(low >= 32768 ? low - 65536 : low);
   if (reference::bits(r.t1) != reference::bits(t1)) fail("t1", a, b, c, reference::hex(r.t1), reference::hex(t1));
   check_root(a, b, c, r.t2);
