@@ -120,7 +120,7 @@ TEST(RoundsToDouble, AgreesWithTheHardwareConversion) {
   std::mt19937_64 gen(7);
   for (int i = 0; i != 200'000; ++i) {
     const std::uint64_t s = gen() >> (2 + gen() % 40);
-    const auto hardware = static_cast<std::uint64_t>(static_cast<double>(s));
+    const std::uint64_t hardware = reference::hardware_double(s);
     ASSERT_EQ(round_to_double(s), hardware) << s;
   }
 }
@@ -156,7 +156,8 @@ INSTANTIATE_TEST_SUITE_P(Roots, RoundedRoot,
 TEST(RoundedRoot, RoundsOnceNotTwice) {
   const std::uint64_t d = round_to_double(radicand(-8122, 1103, 9225));
   EXPECT_EQ(rounded_root(d), 76142056.0f);
-  const auto twice = static_cast<float>(std::sqrt(static_cast<double>(d)));
+  // The root in double, stored as a double, then rounded again to float.
+  const auto twice = static_cast<float>(reference::as_double(std::sqrt(static_cast<double>(d))));
   EXPECT_EQ(twice, 76142064.0f);
 }
 

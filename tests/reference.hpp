@@ -17,6 +17,19 @@ inline std::string hex(float v) {
   return text;
 }
 
+// v rounded to double. A value kept in an x87 register has a 64-bit
+// significand, and a cast need not round it there; a store to memory does.
+inline double as_double(double v) {
+  const volatile double stored = v;
+  return stored;
+}
+
+// s converted to double by the processor and back: the rounding of an
+// integer to the nearest double, ties to even, for s < 2^63.
+inline std::uint64_t hardware_double(std::uint64_t s) {
+  return static_cast<std::uint64_t>(as_double(static_cast<double>(s)));
+}
+
 // An unsigned 128-bit number, with just what the root check needs: 32-bit
 // processors have no such integer type.
 struct Wide {

@@ -49,10 +49,7 @@ void fail(const char* what, int a, int b, int c, const std::string& got, const s
 std::uint64_t reference_d(int a, int b, int c) {
   const std::uint64_t a2 = static_cast<std::uint64_t>(a * a), b2 = static_cast<std::uint64_t>(b * b),
                       c2 = static_cast<std::uint64_t>(c * c);
-  const std::uint64_t s = a2 * b2 + b2 * c2 + c2 * a2 + a2 + b2 + c2;
-  // Through memory: an x87 register would hold S whole, unrounded.
-  const volatile double d = static_cast<double>(s);
-  return static_cast<std::uint64_t>(d);
+  return reference::hardware_double(a2 * b2 + b2 * c2 + c2 * a2 + a2 + b2 + c2);
 }
 
 void check_root(int a, int b, int c, float t2) {
