@@ -1,0 +1,11 @@
+# 32-bit x86 with the x87 unit doing the floating point (64-bit significand
+# registers, the classic source of double rounding). Debian: g++-multilib.
+# The programs run on the build machine itself.
+set(CMAKE_SYSTEM_NAME Linux)
+set(CMAKE_SYSTEM_PROCESSOR i686)
+
+set(CMAKE_C_COMPILER gcc)
+set(CMAKE_CXX_COMPILER g++)
+set(CMAKE_C_FLAGS_INIT "-m32 -march=i686 -mfpmath=387")
+set(CMAKE_CXX_FLAGS_INIT "-m32 -march=i686 -mfpmath=387")
+set(CMAKE_EXE_LINKER_FLAGS_INIT "-m32")
