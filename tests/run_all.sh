@@ -1,9 +1,10 @@
 #!/usr/bin/env bash
 # Builds and runs every test: the whole suite with GCC (the sweep included),
 # again under AddressSanitizer and UndefinedBehaviorSanitizer, again with
-# clang, a bounded fuzz run, the Windows build under Wine, the MS-DOS build
-# in DOSBox, and the Debian package. A part whose tools are missing is skipped with a note, except
-# under CI, where that is a failure.
+# clang, for 32-bit x86 with the x87 unit and for 64-bit ARM under
+# qemu-user, a bounded fuzz run, the Windows build under Wine, the MS-DOS
+# build in DOSBox, and the Debian package. A part whose tools are missing
+# is skipped with a note, except under CI, where that is a failure.
 set -euo pipefail
 cd "$(dirname "$0")/.."
 jobs=$(nproc)
@@ -53,7 +54,8 @@ sweep() {
 # ones missing are installed (as root, or through sudo), and nothing is done
 # when all are there.
 packages=(cmake g++ clang libclang-rt-14-dev lld libgtest-dev googletest libbenchmark-dev valgrind locales
-  groff-base man-db dpkg-dev file g++-mingw-w64-x86-64 wine64 g++-multilib dosbox xvfb xdotool python3)
+  groff-base man-db dpkg-dev file g++-mingw-w64-x86-64 wine64 g++-multilib dosbox xvfb xdotool python3
+  qemu-user libstdc++-12-dev-arm64-cross libgcc-12-dev-arm64-cross libc6-dev-arm64-cross binutils-aarch64-linux-gnu)
 if command -v dpkg-query >/dev/null 2>&1 && command -v apt-get >/dev/null 2>&1; then
   as_root=()
   [ "$(id -u)" -eq 0 ] || as_root=(sudo)
@@ -101,6 +103,29 @@ if have clang++; then
   tail_lines=3 quiet ctest --test-dir build-clang --output-on-failure -j "$jobs" -LE sweep
   sweep build-clang
 fi
+
+# Other processors: each line is a build, its toolchain file, the sampled
+# triples of its sweep (every root with c = 0 is checked as well) and the
+# commands it needs. Each runs the pure parts' tests, the corpus replay, the
+# tests of the built program through pipes and files (on a terminal too,
+# where the program runs without an emulator) and the sweep, against the
+# same independent checks as the native build.
+processors=(
+  # build         toolchain            samples    needs
+  "build-i386     cmake/i386.cmake     10000000   g++"
+  "build-aarch64  cmake/aarch64.cmake  1000000    clang++,ld.lld,qemu-aarch64"
+)
+for line in "${processors[@]}"; do
+  read -r dir toolchain samples needs <<<"$line"
+  echo "== $dir, built with $toolchain"
+  IFS=, read -r -a tools <<<"$needs"
+  if have "${tools[@]}"; then
+    quiet cmake -S . -B "$dir" -DCMAKE_TOOLCHAIN_FILE="$toolchain"
+    quiet cmake --build "$dir" -j "$jobs"
+    tail_lines=3 quiet ctest --test-dir "$dir" --output-on-failure -j "$jobs" -LE sweep
+    ABCEVAL_SWEEP_SAMPLES=$samples sweep "$dir"
+  fi
+done
 
 echo "== Fuzzing (libFuzzer with ASan and UBSan, 60 s, no finding allowed)"
 if have clang++; then
