@@ -25,6 +25,16 @@ int write_output(const char* data, std::size_t size);
 // could not be written.
 void report_write_error(int error);
 
+// Writes all of the text to standard error, as far as it can: nothing is
+// left to tell if that fails too.
+void write_error(std::string_view text);
+
+// True where programs take /? as a request for their help.
+bool slash_help();
+
+// Where the manual is, as the help names it.
+std::string_view manual();
+
 // Standard input, through a buffer of its own: what the reading of the values
 // takes in stays here, and the key wait reads past it. A terminal in line
 // mode hands over at most one line per read, and never more of a line than

@@ -96,13 +96,18 @@ bool output_is_device() {
 
 int write_output(const char* data, std::size_t size) { return write_all(output_handle, data, size); }
 
+void write_error(std::string_view text) { write_all(error_handle, text.data(), text.size()); }
+
 void report_write_error(int error) {
-  const std::string_view parts[] = {"abceval: cannot write standard output: ", dos::error_text(error), line_end()};
-  for (std::string_view part : parts) {
-    // Nothing is left to tell if standard error fails too.
-    if (write_all(error_handle, part.data(), part.size()) != 0) return;
+  for (const std::string_view part :
+       {std::string_view("abceval: cannot write standard output: "), dos::error_text(error), line_end()}) {
+    write_error(part);
   }
 }
+
+bool slash_help() { return true; }
+
+std::string_view manual() { return "DOC\\ABCEVAL\\ABCEVAL.TXT"; }
 
 bool Input::refill(void* self, const unsigned char*& first, const unsigned char*& last) {
   unsigned char* const buffer = static_cast<Input*>(self)->buffer_;

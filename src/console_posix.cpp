@@ -34,19 +34,26 @@ int write_output(const char* data, std::size_t size) {
   return 0;
 }
 
-void report_write_error(int error) {
-  const char* const reason = std::strerror(error);
-  const std::string_view parts[] = {"abceval: cannot write standard output: ", reason, "\n"};
-  for (std::string_view part : parts) {
-    // Nothing is left to tell if standard error fails too.
-    while (!part.empty()) {
-      const ssize_t n = write(STDERR_FILENO, part.data(), part.size());
-      if (n < 0 && errno == EINTR) continue;
-      if (n <= 0) return;
-      part.remove_prefix(static_cast<std::size_t>(n));
-    }
+void write_error(std::string_view text) {
+  while (!text.empty()) {
+    const ssize_t n = write(STDERR_FILENO, text.data(), text.size());
+    if (n < 0 && errno == EINTR) continue;
+    if (n <= 0) return;
+    text.remove_prefix(static_cast<std::size_t>(n));
   }
 }
+
+void report_write_error(int error) {
+  const char* const reason = std::strerror(error);
+  for (const std::string_view part : {std::string_view("abceval: cannot write standard output: "),
+                                      std::string_view(reason), std::string_view("\n")}) {
+    write_error(part);
+  }
+}
+
+bool slash_help() { return false; }
+
+std::string_view manual() { return "man abceval"; }
 
 bool Input::refill(void* self, const unsigned char*& first, const unsigned char*& last) {
   unsigned char* const buffer = static_cast<Input*>(self)->buffer_;

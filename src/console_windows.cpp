@@ -140,15 +140,19 @@ bool output_is_device() {
 
 int write_output(const char* data, std::size_t size) { return write_all(std_handle(STD_OUTPUT_HANDLE), data, size); }
 
+void write_error(std::string_view text) { write_all(std_handle(STD_ERROR_HANDLE), text.data(), text.size()); }
+
 void report_write_error(int error) {
-  const HANDLE err = std_handle(STD_ERROR_HANDLE);
   const char* const reason = std::strerror(error);
-  const std::string_view parts[] = {"abceval: cannot write standard output: ", reason, line_end()};
-  for (std::string_view part : parts) {
-    // Nothing is left to tell if standard error fails too.
-    if (write_all(err, part.data(), part.size()) != 0) return;
+  for (const std::string_view part :
+       {std::string_view("abceval: cannot write standard output: "), std::string_view(reason), line_end()}) {
+    write_error(part);
   }
 }
+
+bool slash_help() { return true; }
+
+std::string_view manual() { return "abceval.txt, beside abceval.exe"; }
 
 bool Input::refill(void* self, const unsigned char*& first, const unsigned char*& last) {
   unsigned char* const buffer = static_cast<Input*>(self)->buffer_;

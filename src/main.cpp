@@ -2,8 +2,11 @@
 //
 // The dialogue, in order: prompt, read, evaluate, print, wait for a key, and
 // an exit status that tells a short input or a failed write from a result.
+// With an argument, it answers --help or --version instead, or names what it
+// does not understand.
 #include <cstdint>
 
+#include "arguments.hpp"
 #include "console.hpp"
 #include "evaluate.hpp"
 #include "fixed.hpp"
@@ -19,9 +22,50 @@ void put_line(console::Output& out, float value) {
   out.put(console::line_end());
 }
 
+// Writes text whose lines end in '\n' with the system's line ends.
+void put_text(console::Output& out, std::string_view text) {
+  while (!text.empty()) {
+    const std::size_t end = text.find('\n');
+    out.put(text.substr(0, end));
+    if (end == std::string_view::npos) return;
+    out.put(console::line_end());
+    text.remove_prefix(end + 1);
+  }
+}
+
+// --help, --version or a usage error, instead of the dialogue.
+int answer(const Arguments& arguments) {
+  if (arguments.request == Request::usage_error) {
+    for (const std::string_view part :
+         {std::string_view("abceval: unknown argument '"), arguments.offending,
+          std::string_view("' (abceval --help tells the usage)"), console::line_end()}) {
+      console::write_error(part);
+    }
+    return usage_status;
+  }
+  console::Output out;
+  if (arguments.request == Request::version) {
+    put_text(out, version_text());
+    out.put(console::line_end());
+  } else {
+    put_text(out, usage_text(console::slash_help()));
+    put_text(out, help_text());
+    put_text(out, "\nThe manual: ");
+    put_text(out, console::manual());
+    out.put(console::line_end());
+  }
+  if (const int error = out.finish(); error != 0) {
+    console::report_write_error(error);
+    return 2;
+  }
+  return 0;
+}
+
 }  // namespace
 
-int main() {
+int main(int argc, char** argv) {
+  if (argc > 1) return answer(parse_arguments(argc, argv, console::slash_help()));
+
   console::Output out;
   out.put("enter the values for a,b,c:");
 

@@ -17,6 +17,14 @@ _start:
     // The coprocessor in its state after reset: round to nearest, all
     // exceptions masked, whatever the program before left behind.
     fninit
+    // main(argc, argv), the arguments split from the command tail.
+    subl $4, %esp
+    movl %esp, %eax
+    pushl %eax
+    calll abceval_dos_arguments
+    addl $4, %esp
+    pushl %eax
+    pushl 4(%esp)
     calll main
     // The status main returned, in AL, as the ERRORLEVEL.
     movb $0x4c, %ah

@@ -44,6 +44,7 @@ keyboardlayout=none
 """
 
 PROMPT = "enter the values for a,b,c:"
+VERSION = os.environ.get("ABCEVAL_VERSION", "")
 
 
 def crlf(text):
@@ -52,15 +53,15 @@ def crlf(text):
 
 def status_lines(tag, command):
     """Batch lines that run `command` and write its ERRORLEVEL to ST<tag>.TXT
-    (0 to 3, or 4+): IF ERRORLEVEL n holds for any level of n or more. DOS
-    names are upper case, and DOSBox makes the files so."""
+    (0 to 3; 4+ for 4 to 63; 64; 65+): IF ERRORLEVEL n holds for any level of n or more.
+    DOS names are upper case, and DOSBox makes the files so."""
     tag = str(tag).upper()
     lines = [command]
-    for level in (4, 3, 2, 1):
+    for level in (65, 64, 4, 3, 2, 1):
         lines.append(f"if errorlevel {level} goto s{level}_{tag}")
     lines += [f"echo 0> ST{tag}.TXT", f"goto n_{tag}"]
-    for level in (1, 2, 3, 4):
-        name = "4+" if level == 4 else str(level)
+    for level in (1, 2, 3, 4, 64, 65):
+        name = {4: "4+", 65: "65+"}.get(level, str(level))
         lines += [f":s{level}_{tag}", f"echo {name}> ST{tag}.TXT", f"goto n_{tag}"]
     lines.append(f":n_{tag}")
     return lines

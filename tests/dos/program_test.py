@@ -51,6 +51,12 @@ class ThroughFiles(unittest.TestCase):
         # Standard output on a file open for reading only: every write fails.
         cls.folder.write("RO.TXT", b"untouched")
         batch += dosbox.status_lines("ro", "rorun < ONE.TXT")
+        # The command line: DOS hands it over as one tail, split by the
+        # start-up.
+        batch += dosbox.status_lines("help", "abceval /? > HELP.TXT")
+        batch += dosbox.status_lines("ver", "abceval  --version > VER.TXT")
+        batch += dosbox.status_lines("bad", "abceval -x > BAD.TXT")
+        batch += dosbox.status_lines("two", "abceval --help	more > TWO.TXT")
         cls.log = dosbox.run_headless(cls.folder, batch)
 
     @classmethod
@@ -80,3 +86,21 @@ class ThroughFiles(unittest.TestCase):
 
 if __name__ == "__main__":
     unittest.main()
+
+    def test_slash_question_mark_is_the_help(self):
+        lines = self.folder.read("HELP.TXT").decode("ascii").split("\r\n")
+        self.assertEqual(lines[0], "usage: abceval [--help | /? | --version]")
+        self.assertIn("standard output could not be written, 64 for a usage error.", lines)
+        self.assertEqual(lines[-2:], ["The manual: DOC\\ABCEVAL\\ABCEVAL.TXT", ""])
+        self.assertNotIn("\n", "".join(lines), "a line end without its carriage return")
+        self.assertEqual(self.folder.status("help"), "0")
+
+    def test_version_names_the_release(self):
+        self.assertEqual(self.folder.read("VER.TXT"), f"abceval {dosbox.VERSION}\r\n".encode())
+        self.assertEqual(self.folder.status("ver"), "0")
+
+    def test_anything_else_is_a_usage_error_without_the_dialogue(self):
+        for tag in ("bad", "two"):
+            with self.subTest(tag):
+                self.assertEqual(self.folder.read(f"{tag.upper()}.TXT"), b"")
+                self.assertEqual(self.folder.status(tag), "64")
