@@ -83,10 +83,6 @@ class ThroughFiles(unittest.TestCase):
         self.assertEqual(self.folder.read("ERR.TXT"), b"abceval: cannot write standard output: Permission denied\r\n")
         self.assertEqual(self.folder.read("RO.TXT"), b"untouched")
 
-
-if __name__ == "__main__":
-    unittest.main()
-
     def test_slash_question_mark_is_the_help(self):
         lines = self.folder.read("HELP.TXT").decode("ascii").split("\r\n")
         self.assertEqual(lines[0], "usage: abceval [--help | /? | --version]")
@@ -104,3 +100,7 @@ if __name__ == "__main__":
             with self.subTest(tag):
                 self.assertEqual(self.folder.read(f"{tag.upper()}.TXT"), b"")
                 self.assertEqual(self.folder.status(tag), "64")
+
+
+if __name__ == "__main__":
+    unittest.main()
