@@ -36,9 +36,8 @@ void put_text(console::Output& out, std::string_view text) {
 // --help, --version or a usage error, instead of the dialogue.
 int answer(const Arguments& arguments) {
   if (arguments.request == Request::usage_error) {
-    for (const std::string_view part :
-         {std::string_view("abceval: unknown argument '"), arguments.offending,
-          std::string_view("' (abceval --help tells the usage)"), console::line_end()}) {
+    for (const std::string_view part : {std::string_view("abceval: unknown argument '"), arguments.offending,
+                                        std::string_view("' (abceval --help tells the usage)"), console::line_end()}) {
       console::write_error(part);
     }
     return usage_status;

@@ -11,7 +11,9 @@
 #include <cstring>
 #include <random>
 #include <string>
+#include <vector>
 
+#include "dos/command_line.hpp"
 #include "dos/divide.hpp"
 
 namespace dos = abceval::console::dos;
@@ -66,6 +68,49 @@ TEST(DosKeys, AZeroIntroducesASecondCode) {
   EXPECT_TRUE(dos::is_extended_prefix(0));
   for (const int code : {3, 13, 27, 0x61, 0xE0, 0xFF})
     EXPECT_FALSE(dos::is_extended_prefix(static_cast<std::uint8_t>(code))) << code;
+}
+
+// The command tail as DOS stores it, split into main's arguments.
+TEST(DosCommandTail, SplitsAtBlanksAsCProgramsExpect) {
+  struct Case {
+    std::string tail;
+    std::vector<std::string> words;
+  };
+  const Case cases[] = {
+      {"", {}},
+      {" ", {}},
+      {" /?", {"/?"}},
+      {"  --version", {"--version"}},
+      {"\t--help\tmore ", {"--help", "more"}},
+      {"a b  c", {"a", "b", "c"}},
+      // DOS keeps the tail's case and takes no quotes.
+      {" \"x y\"", {"\"x", "y\""}},
+  };
+  for (const Case& c : cases) {
+    char text[128];
+    const char* argv[66];
+    const int argc =
+        abceval::dos::split_command_tail(c.tail.data(), static_cast<unsigned>(c.tail.size()), text, argv, "abceval");
+    ASSERT_EQ(argc, static_cast<int>(c.words.size()) + 1) << c.tail;
+    EXPECT_STREQ(argv[0], "abceval");
+    for (std::size_t i = 0; i != c.words.size(); ++i) EXPECT_EQ(argv[i + 1], c.words[i]) << c.tail;
+    EXPECT_EQ(argv[argc], nullptr);
+  }
+}
+
+// The longest tail DOS gives, 127 characters, fits the buffers whatever it
+// holds: at most 64 one-letter words, and 128 characters with their ends.
+TEST(DosCommandTail, TheLongestTailFits) {
+  std::string tail;
+  while (tail.size() < 127) tail += tail.size() % 2 == 0 ? "x" : " ";
+  char text[129];
+  text[128] = '#';
+  const char* argv[67];
+  argv[66] = "untouched";
+  const int argc = abceval::dos::split_command_tail(tail.data(), 127, text, argv, "abceval");
+  EXPECT_EQ(argc, 65);
+  EXPECT_EQ(text[128], '#');
+  EXPECT_STREQ(argv[66], "untouched");
 }
 
 TEST(DosDivide, AgreesWithTheHostsDivision) {

@@ -13,6 +13,7 @@
 #include <ostream>
 #include <string>
 #include <thread>
+#include <vector>
 
 #include "dialogues.hpp"
 
@@ -67,7 +68,8 @@ std::string read_all(int fd) {
 
 // Runs the program with standard input fed by `feed` through a pipe and
 // standard output sent where `where` says.
-Outcome run_fed(const std::function<void(int, pid_t)>& feed, Out where = Out::pipe) {
+Outcome run_fed(const std::function<void(int, pid_t)>& feed, Out where = Out::pipe,
+                const std::vector<std::string>& arguments = {}) {
   int in[2], out[2], err[2];
   if (pipe(in) != 0 || pipe(out) != 0 || pipe(err) != 0) std::abort();
   char file_name[] = "/tmp/abceval-out-XXXXXX";
@@ -97,10 +99,19 @@ Outcome run_fed(const std::function<void(int, pid_t)>& feed, Out where = Out::pi
         break;
     }
     for (int fd = 3; fd < 64; ++fd) close(fd);
+    std::vector<char*> argv;
 #ifdef ABCEVAL_EMULATOR
-    execl(ABCEVAL_EMULATOR, ABCEVAL_EMULATOR, ABCEVAL_PROGRAM, static_cast<char*>(nullptr));
+    argv.push_back(const_cast<char*>(ABCEVAL_EMULATOR));
+    argv.push_back(const_cast<char*>(ABCEVAL_PROGRAM));
 #else
-    execl(ABCEVAL_PROGRAM, "abceval", static_cast<char*>(nullptr));
+    argv.push_back(const_cast<char*>("abceval"));
+#endif
+    for (const std::string& argument : arguments) argv.push_back(const_cast<char*>(argument.c_str()));
+    argv.push_back(nullptr);
+#ifdef ABCEVAL_EMULATOR
+    execv(ABCEVAL_EMULATOR, argv.data());
+#else
+    execv(ABCEVAL_PROGRAM, argv.data());
 #endif
     _exit(127);
   }
@@ -135,6 +146,10 @@ Outcome run(const std::string& input, Out where = Out::pipe) {
   return run_fed([&](int fd, pid_t) { write_all(fd, input.data(), input.size()); }, where);
 }
 
+Outcome run_with(const std::vector<std::string>& arguments, Out where = Out::pipe) {
+  return run_fed([](int fd, pid_t) { write_all(fd, "1 2 3\n", 6); }, where, arguments);
+}
+
 int exit_status(const Outcome& r) { return WIFEXITED(r.status) ? WEXITSTATUS(r.status) : 128 + WTERMSIG(r.status); }
 
 class Dialogues : public testing::TestWithParam<Dialogue> {};
@@ -148,6 +163,72 @@ TEST_P(Dialogues, PrintTheResultsByteForByteAndTheStatus) {
 }
 
 INSTANTIATE_TEST_SUITE_P(Table, Dialogues, testing::ValuesIn(load_dialogues(ABCEVAL_DIALOGUES)));
+
+// The command line. The help is one usage line, the text, and where the
+// manual is; the platforms differ in /? and in that last line.
+#ifdef ABCEVAL_CRLF
+const std::string usage_line = "usage: abceval [--help | /? | --version]";
+const std::string manual_line = "The manual: abceval.txt, beside abceval.exe";
+const std::vector<std::string> help_requests = {"--help", "/?"};
+#else
+const std::string usage_line = "usage: abceval [--help | --version]";
+const std::string manual_line = "The manual: man abceval";
+const std::vector<std::string> help_requests = {"--help"};
+#endif
+
+TEST(Arguments, HelpGoesToStandardOutputWithStatus0) {
+  for (const std::string& request : help_requests) {
+    for (const Out where : {Out::pipe, Out::file}) {
+      const Outcome r = run_with({request}, where);
+      EXPECT_TRUE(r.out.starts_with(lines(usage_line + "\n\n"))) << request << ": " << r.out;
+      EXPECT_NE(r.out.find(lines("2 when\nstandard output could not be written, 64 for a usage error.\n")),
+                std::string::npos);
+      EXPECT_TRUE(r.out.ends_with(lines("\n" + manual_line + "\n"))) << r.out;
+      EXPECT_EQ(r.out.find(prompt), std::string::npos) << "the dialogue ran";
+      EXPECT_EQ(r.err, "");
+      EXPECT_EQ(exit_status(r), 0);
+    }
+  }
+}
+
+TEST(Arguments, VersionIsTheProjectsOwn) {
+  const Outcome r = run_with({"--version"});
+  EXPECT_EQ(r.out, lines("abceval " ABCEVAL_VERSION "\n"));
+  EXPECT_EQ(r.err, "");
+  EXPECT_EQ(exit_status(r), 0);
+}
+
+struct Misuse {
+  std::vector<std::string> arguments;
+  std::string named;
+};
+
+std::ostream& operator<<(std::ostream& os, const Misuse& row) {
+  for (const std::string& argument : row.arguments) os << '[' << argument << ']';
+  return os;
+}
+
+class UsageErrors : public testing::TestWithParam<Misuse> {};
+
+// One line on standard error naming the argument, nothing on standard
+// output, no dialogue, and a status of its own.
+TEST_P(UsageErrors, NameTheArgumentAndExitWith64) {
+  const Outcome r = run_with(GetParam().arguments);
+  EXPECT_EQ(r.out, "");
+  EXPECT_EQ(r.err, lines("abceval: unknown argument '" + GetParam().named + "' (abceval --help tells the usage)\n"));
+  EXPECT_EQ(exit_status(r), 64);
+}
+
+INSTANTIATE_TEST_SUITE_P(Table, UsageErrors,
+                         testing::Values(Misuse{{"-h"}, "-h"}, Misuse{{"--HELP"}, "--HELP"}, Misuse{{"--"}, "--"},
+                                         Misuse{{""}, ""}, Misuse{{"1"}, "1"}, Misuse{{"--help", "x"}, "x"},
+                                         Misuse{{"--version", "--help"}, "--help"}, Misuse{{"x", "--help"}, "x"}));
+
+TEST(Arguments, HelpThatCannotBeWrittenIsAFailedWrite) {
+  const Outcome r = run_with({"--help"}, Out::dev_full);
+  EXPECT_EQ(r.err, lines("abceval: cannot write standard output: No space left on device\n"));
+  EXPECT_EQ(exit_status(r), 2);
+}
 
 TEST(ThroughAFile, HoldsThePromptThenTheResults) {
   const Outcome r = run("1 2 3\n", Out::file);
