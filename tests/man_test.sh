@@ -8,7 +8,7 @@ if [ -n "$warnings" ]; then
   exit 1
 fi
 text=$(MANWIDTH=80 man -l "$1" 2>&1 | col -b)
-for section in NAME SYNOPSIS DESCRIPTION INPUT OUTPUT "EXIT STATUS" EXAMPLES NOTES; do
+for section in NAME SYNOPSIS DESCRIPTION OPTIONS INPUT OUTPUT "EXIT STATUS" EXAMPLES NOTES; do
   printf '%s\n' "$text" | grep -qx "$section" || { echo "missing section: $section"; exit 1; }
 done
 printf '%s\n' "$text" | grep -q "abceval $2" || { echo "the page does not carry version $2"; exit 1; }
