@@ -55,7 +55,7 @@ sweep() {
 # when all are there.
 packages=(cmake g++ clang libclang-rt-14-dev lld libgtest-dev googletest libbenchmark-dev valgrind locales
   groff-base man-db dpkg-dev file g++-mingw-w64-x86-64 wine64 g++-multilib dosbox xvfb xdotool python3
-  qemu-user libstdc++-12-dev-arm64-cross libgcc-12-dev-arm64-cross libc6-dev-arm64-cross binutils-aarch64-linux-gnu)
+  lintian qemu-user libstdc++-12-dev-arm64-cross libgcc-12-dev-arm64-cross libc6-dev-arm64-cross binutils-aarch64-linux-gnu)
 if command -v dpkg-query >/dev/null 2>&1 && command -v apt-get >/dev/null 2>&1; then
   as_root=()
   [ "$(id -u)" -eq 0 ] || as_root=(sudo)
@@ -179,7 +179,16 @@ if have cpack dpkg-deb dpkg-shlibdeps file; then
   root=$(mktemp -d)
   trap 'rm -rf "$root"' EXIT
   dpkg-deb -x "$deb" "$root"
-  test -f "$root/usr/share/man/man1/abceval.1"
+  test -f "$root/usr/share/man/man1/abceval.1.gz"
+  # Debian's own checks of a package: no error and no warning.
+  if have lintian; then
+    if ! lintian_log=$(lintian --fail-on error,warning "$deb" 2>&1); then
+      printf '%s\n' "$lintian_log"
+      echo "lintian found faults in $deb"
+      exit 1
+    fi
+    echo "lintian: no errors or warnings"
+  fi
   got=$(printf '1 2 3\n' | "$root/usr/bin/abceval")
   want=$(printf 'enter the values for a,b,c:22.000000\n7.937254\n14.062746')
   if [ "$got" != "$want" ]; then
