@@ -171,6 +171,20 @@ if have clang++ ld.lld dosbox Xvfb xdotool python3; then
   grep -ho '[0-9]* cases checked.*' build-dos/Testing/Temporary/LastTest.log
 fi
 
+echo "== Downloads: the Windows ZIP, the DOS package, the source archive; unpacked and run"
+if have wine dosbox git groff python3; then
+  quiet cmake --build build-windows --target download
+  quiet cmake --build build-dos --target download
+  quiet cmake --build build --target source_archive
+  version=$(sed -n 's/^project(abceval VERSION \([0-9.]*\).*/\1/p' CMakeLists.txt)
+  ABCEVAL_VERSION=$version ABCEVAL_WINDOWS_BUILD=$PWD/build-windows ABCEVAL_DOS_BUILD=$PWD/build-dos \
+    ABCEVAL_WINDOWS_ZIP=$PWD/build-windows/abceval-$version-windows-x86_64.zip \
+    ABCEVAL_DOS_ZIP=$PWD/build-dos/ABCEVAL.ZIP ABCEVAL_SOURCE_ARCHIVE=$PWD/build/abceval-$version.tar.gz \
+    tail_lines=3 quiet python3 tests/downloads_test.py -v
+  ls -l build-windows/abceval-"$version"-windows-x86_64.zip build-dos/ABCEVAL.ZIP build/abceval-"$version".tar.gz |
+    awk '{print $5, $9}'
+fi
+
 echo "== Debian package"
 if have cpack dpkg-deb dpkg-shlibdeps file; then
   (cd build && cpack -G DEB >/dev/null)
