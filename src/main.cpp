@@ -24,13 +24,15 @@ void put_line(console::Output& out, float value) {
 
 // Writes text whose lines end in '\n' with the system's line ends.
 void put_text(console::Output& out, std::string_view text) {
-  while (!text.empty()) {
-    const std::size_t end = text.find('\n');
-    out.put(text.substr(0, end));
-    if (end == std::string_view::npos) return;
-    out.put(console::line_end());
-    text.remove_prefix(end + 1);
+  std::size_t start = 0;
+  for (std::size_t i = 0; i != text.size(); ++i) {
+    if (text[i] == '\n') {
+      out.put({text.data() + start, i - start});
+      out.put(console::line_end());
+      start = i + 1;
+    }
   }
+  out.put({text.data() + start, text.size() - start});
 }
 
 // --help, --version or a usage error, instead of the dialogue.
