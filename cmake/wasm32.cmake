@@ -1,0 +1,17 @@
+# WebAssembly for a web page: clang for wasm32-wasi against Debian's wasi-libc
+# and libc++ for it (wasi-libc, libc++-14-dev-wasm32, libc++abi-14-dev-wasm32,
+# libclang-rt-14-dev-wasm32), linked by wasm-ld (lld), then made able to
+# pause at its reads by Binaryen's Asyncify (binaryen).
+set(CMAKE_SYSTEM_NAME Generic)
+set(CMAKE_SYSTEM_PROCESSOR wasm32)
+
+set(CMAKE_C_COMPILER clang)
+set(CMAKE_C_COMPILER_TARGET wasm32-wasi)
+set(CMAKE_CXX_COMPILER clang++)
+set(CMAKE_CXX_COMPILER_TARGET wasm32-wasi)
+set(CMAKE_CXX_FLAGS_INIT "--sysroot=/usr -fno-exceptions")
+set(CMAKE_EXE_LINKER_FLAGS_INIT "--sysroot=/usr -Wl,--strip-all")
+# No program can run here while configuring: test the compiler by a library.
+set(CMAKE_TRY_COMPILE_TARGET_TYPE STATIC_LIBRARY)
+
+set(ABCEVAL_CONSOLE web)

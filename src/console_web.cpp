@@ -1,0 +1,79 @@
+// The console on a web page (or any host that runs the WebAssembly build):
+// the host gives what a terminal in line mode gives, and the program calls
+// it through a few imports. The two that wait, for input and for a key, make
+// the program pause: the build runs through Binaryen's Asyncify, which
+// unwinds the program's stack into a buffer of its own while the host waits
+// and winds it back when the host has what was asked for.
+#include <cerrno>
+#include <cstring>
+
+#include "console.hpp"
+
+namespace {
+
+extern "C" {
+// Writes the bytes to standard output (1) or standard error (2); returns 0 or
+// an error number.
+__attribute__((import_module("abceval"), import_name("write"))) int host_write(int fd, const char* data,
+                                                                                 std::size_t size);
+// True when standard output shows text as it comes (the page's terminal).
+__attribute__((import_module("abceval"), import_name("output_is_device"))) int host_output_is_device();
+// Pauses until input is there: at most one typed line, or what is left of
+// it when it did not fit; returns the count, or 0 at the end of the input.
+__attribute__((import_module("abceval"), import_name("read"))) int host_read(unsigned char* buffer,
+                                                                               std::size_t size);
+// Pauses until one key is pressed (or, with no terminal, one more byte of
+// input is read or the input ends); the key is neither echoed nor kept.
+__attribute__((import_module("abceval"), import_name("wait_key"))) void host_wait_key();
+}
+
+// Asyncify's buffer: where the stack goes while the program is paused. Its
+// first two words hold where the free part begins and where it ends; the
+// host sets them up through the address exported below.
+struct AsyncBuffer {
+  std::uint32_t begin;
+  std::uint32_t end;
+  alignas(16) unsigned char stack[16384];
+} async_buffer;
+
+}  // namespace
+
+extern "C" __attribute__((export_name("abceval_async_buffer"))) void* abceval_async_buffer() {
+  async_buffer.begin = static_cast<std::uint32_t>(reinterpret_cast<std::uintptr_t>(async_buffer.stack));
+  async_buffer.end = async_buffer.begin + sizeof async_buffer.stack;
+  return &async_buffer;
+}
+
+namespace abceval::console {
+
+std::string_view line_end() { return "\n"; }
+
+bool output_is_device() { return host_output_is_device() != 0; }
+
+int write_output(const char* data, std::size_t size) { return host_write(1, data, size); }
+
+void write_error(std::string_view text) { host_write(2, text.data(), text.size()); }
+
+void report_write_error(int error) {
+  for (const std::string_view part : {std::string_view("abceval: cannot write standard output: "),
+                                      std::string_view(std::strerror(error)), std::string_view("\n")}) {
+    write_error(part);
+  }
+}
+
+bool slash_help() { return false; }
+
+std::string_view manual() { return "abceval.txt, beside this page"; }
+
+bool Input::refill(void* self, const unsigned char*& first, const unsigned char*& last) {
+  unsigned char* const buffer = static_cast<Input*>(self)->buffer_;
+  const int got = host_read(buffer, sizeof buffer_);
+  if (got <= 0) return false;
+  first = buffer;
+  last = buffer + got;
+  return true;
+}
+
+void wait_key() { host_wait_key(); }
+
+}  // namespace abceval::console

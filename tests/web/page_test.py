@@ -1,0 +1,177 @@
+"""The page in headless Chromium, served by a local server that the test
+starts: keys are typed into the terminal as a person types, and the text of
+the terminal is read back from xterm.js's own buffer.
+
+Usage: python3 page_test.py, with ABCEVAL_WEB_BUILD naming the folder that
+holds the page; ABCEVAL_SCREENSHOT names where the picture of a run goes."""
+
+import functools
+import http.server
+import os
+import threading
+import time
+import unittest
+
+from selenium import webdriver
+from selenium.webdriver.chrome.service import Service
+from selenium.webdriver.common.action_chains import ActionChains
+from selenium.webdriver.common.by import By
+from selenium.webdriver.common.keys import Keys
+
+BUILD = os.environ["ABCEVAL_WEB_BUILD"]
+PROMPT = "enter the values for a,b,c:"
+RESULTS_123 = ["22.000000", "7.937254", "14.062746"]
+
+
+class Quiet(http.server.SimpleHTTPRequestHandler):
+    def log_message(self, *args):
+        pass
+
+
+class ThePage(unittest.TestCase):
+    @classmethod
+    def setUpClass(cls):
+        handler = functools.partial(Quiet, directory=BUILD)
+        cls.server = http.server.ThreadingHTTPServer(("127.0.0.1", 0), handler)
+        threading.Thread(target=cls.server.serve_forever, daemon=True).start()
+        cls.url = f"http://127.0.0.1:{cls.server.server_address[1]}/index.html"
+        options = webdriver.ChromeOptions()
+        for flag in ("--headless=new", "--no-sandbox", "--disable-gpu", "--disable-dev-shm-usage",
+                     "--window-size=1000,800"):
+            options.add_argument(flag)
+        options.binary_location = "/usr/bin/chromium"
+        options.set_capability("goog:loggingPrefs", {"browser": "ALL"})
+        cls.driver = webdriver.Chrome(service=Service("/usr/bin/chromedriver"), options=options)
+
+    @classmethod
+    def tearDownClass(cls):
+        cls.driver.quit()
+        cls.server.shutdown()
+
+    def setUp(self):
+        self.driver.get(self.url)
+        self.wait_for(lambda: PROMPT in self.screen_text(), "the prompt never showed")
+
+    def wait_for(self, condition, why, seconds=20):
+        deadline = time.monotonic() + seconds
+        while not condition():
+            if time.monotonic() > deadline:
+                raise AssertionError(f"{why}; the terminal: {self.lines()}")
+            time.sleep(0.05)
+
+    def lines(self):
+        """The terminal's rows, as text, without trailing blank rows."""
+        rows = self.driver.execute_script(
+            "const b = window.abceval.term.buffer.active; const rows = [];"
+            "for (let i = 0; i < b.length; i++) rows.push(b.getLine(i).translateToString(true));"
+            "return rows;")
+        while rows and not rows[-1]:
+            rows.pop()
+        return rows
+
+    def screen_text(self):
+        return "\n".join(self.lines())
+
+    def status(self):
+        return self.driver.execute_script("return window.abceval.status;")
+
+    def type(self, *keys):
+        ActionChains(self.driver).send_keys(*keys).perform()
+
+    def still_waiting(self):
+        time.sleep(1)
+        return self.status() is None
+
+    def answer(self, *keys):
+        """Types the keys, waits for the three results and checks that the
+        program then waits for a key."""
+        self.type(*keys)
+        self.wait_for(lambda: len(self.lines()) >= 4, "the results never showed")
+        self.assertTrue(self.still_waiting(), "the program did not wait for a key")
+
+    def end(self):
+        self.wait_for(lambda: self.status() is not None, "the run never ended")
+        return self.status()
+
+    def test_the_page_loads_without_errors(self):
+        self.assertEqual(self.lines(), [PROMPT])
+        self.assertEqual(self.driver.find_element(By.ID, "status").text, "running")
+        errors = [e for e in self.driver.get_log("browser") if e["level"] in ("SEVERE", "ERROR")]
+        self.assertEqual(errors, [])
+
+    def test_results_are_the_native_programs_text(self):
+        for given, results in (("1 2 3", RESULTS_123),
+                               ("150 150 150", ["3928.000000", "38972.007812", "-35044.007812"]),
+                               ("-30011 -28730 1281", ["25042.000000", "863857024.000000", "-863832000.000000"])):
+            with self.subTest(given):
+                self.driver.get(self.url)
+                self.wait_for(lambda: PROMPT in self.screen_text(), "the prompt never showed")
+                self.answer(given, Keys.ENTER)
+                self.assertEqual(self.lines(), [PROMPT + given] + results)
+                self.type("k")
+                self.assertEqual(self.end(), 0)
+                self.assertEqual(self.lines(), [PROMPT + given] + results, "the key was echoed")
+                self.assertEqual(self.driver.find_element(By.ID, "status").text, "abceval ended with exit status 0")
+
+    def test_the_rest_of_the_line_does_not_answer_the_wait(self):
+        self.answer("1 2 3 junk", Keys.ENTER)
+        self.type("q")
+        self.assertEqual(self.end(), 0)
+        self.assertEqual(self.lines(), [PROMPT + "1 2 3 junk"] + RESULTS_123)
+
+    def test_values_on_three_lines(self):
+        self.answer("1", Keys.ENTER, "2", Keys.ENTER, "3", Keys.ENTER)
+        self.type("x")
+        self.assertEqual(self.end(), 0)
+        self.assertEqual(self.lines(), [PROMPT + "1", "2", "3"] + RESULTS_123)
+
+    def test_short_input_ends_with_status_1(self):
+        # Ctrl-D on an empty line ends the input, as at a terminal.
+        self.type("1 2", Keys.ENTER)
+        ActionChains(self.driver).key_down(Keys.CONTROL).send_keys("d").key_up(Keys.CONTROL).perform()
+        self.wait_for(lambda: len(self.lines()) >= 4, "the results never showed")
+        self.type("x")
+        self.assertEqual(self.end(), 1)
+        self.assertEqual(self.lines(), [PROMPT + "1 2", "4.000000", "3.000000", "1.000000"])
+
+    def test_ctrl_c_at_the_wait_is_a_key(self):
+        self.answer("1 2 3", Keys.ENTER)
+        ActionChains(self.driver).key_down(Keys.CONTROL).send_keys("c").key_up(Keys.CONTROL).perform()
+        self.assertEqual(self.end(), 0)
+        self.assertEqual(self.lines(), [PROMPT + "1 2 3"] + RESULTS_123)
+
+    def test_ctrl_c_while_typing_interrupts(self):
+        self.type("1 2")
+        ActionChains(self.driver).key_down(Keys.CONTROL).send_keys("c").key_up(Keys.CONTROL).perform()
+        self.assertEqual(self.end(), 130)
+        self.assertEqual(self.lines(), [PROMPT + "1 2^C"])
+
+    def test_an_arrow_key_is_one_keystroke(self):
+        self.answer("1 2 3", Keys.ENTER)
+        self.type(Keys.ARROW_UP)
+        self.assertEqual(self.end(), 0)
+
+    def test_backspace_edits_the_line(self):
+        self.answer("1 2 4", Keys.BACKSPACE, "3", Keys.ENTER)
+        self.type("x")
+        self.assertEqual(self.end(), 0)
+        self.assertEqual(self.lines(), [PROMPT + "1 2 3"] + RESULTS_123)
+
+    def test_run_again_starts_afresh_and_a_picture_is_kept(self):
+        self.answer("1 2 3", Keys.ENTER)
+        self.type("x")
+        self.end()
+        screenshot = os.environ.get("ABCEVAL_SCREENSHOT")
+        if screenshot:
+            self.driver.save_screenshot(screenshot)
+            print(f"\nscreenshot of the page after a run: {screenshot}")
+        self.driver.find_element(By.ID, "again").click()
+        self.wait_for(lambda: self.status() is None and self.lines() == [PROMPT], "no second run")
+        self.answer("0 0 0", Keys.ENTER)
+        self.type("x")
+        self.assertEqual(self.end(), 0)
+        self.assertEqual(self.lines(), [PROMPT + "0 0 0"] + ["0.000000"] * 3)
+
+
+if __name__ == "__main__":
+    unittest.main()

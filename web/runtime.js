@@ -1,0 +1,103 @@
+// Runs abceval.wasm: gives it the imports its console layer calls, and the
+// few WASI calls its C library makes (its arguments and its exit). The
+// program pauses at a read or a key wait through Asyncify: the import starts
+// an unwind and returns; once the host's promise settles, the program is
+// wound back into the same call, which then returns the value.
+//
+// host = {
+//   outputIsDevice: true when output shows as it is written (a terminal),
+//   write(fd, bytes): 0, or an error number,
+//   read(size): a promise of at most `size` bytes, empty at the end,
+//   waitKey(): a promise settled once a key is taken (or the input ends),
+// }
+// A promise that rejects with Interrupted ends the run as an interrupt does.
+
+export class Interrupted extends Error {}
+
+// The status a shell reports for a program ended by an interrupt (SIGINT).
+export const interruptedStatus = 130;
+
+class Exit {
+  constructor(status) {
+    this.status = status;
+  }
+}
+
+export async function run(wasm, host, args = ["abceval"]) {
+  const module = wasm instanceof WebAssembly.Module ? wasm : await WebAssembly.compile(wasm);
+  let exports = null;
+  let bufferAddress = 0;
+  let pending = null; // the promise that a paused import waits for
+  let resumed; // its value, for the import to return when wound back
+
+  const bytes = () => new Uint8Array(exports.memory.buffer);
+  const words = () => new DataView(exports.memory.buffer);
+
+  // An import that pauses: the first call starts the unwind; the call made
+  // while winding back returns what the promise gave.
+  const pausing = (start) => (...callArgs) => {
+    if (exports.asyncify_get_state() === 2) {
+      exports.asyncify_stop_rewind();
+      return resumed(...callArgs);
+    }
+    pending = start(...callArgs);
+    exports.asyncify_start_unwind(bufferAddress);
+    return 0;
+  };
+
+  const imports = {
+    abceval: {
+      write(fd, address, size) {
+        return host.write(fd, bytes().slice(address, address + size));
+      },
+      output_is_device() {
+        return host.outputIsDevice ? 1 : 0;
+      },
+      read: pausing((address, size) =>
+        host.read(size).then((data) => () => {
+          bytes().set(data, address);
+          return data.length;
+        })
+      ),
+      wait_key: pausing(() => host.waitKey().then(() => () => 0)),
+    },
+    wasi_snapshot_preview1: {
+      args_sizes_get(countAddress, sizeAddress) {
+        const encoded = args.map((a) => new TextEncoder().encode(a + "\0"));
+        words().setUint32(countAddress, encoded.length, true);
+        words().setUint32(sizeAddress, encoded.reduce((n, e) => n + e.length, 0), true);
+        return 0;
+      },
+      args_get(argvAddress, textAddress) {
+        for (const [i, a] of args.entries()) {
+          const encoded = new TextEncoder().encode(a + "\0");
+          words().setUint32(argvAddress + 4 * i, textAddress, true);
+          bytes().set(encoded, textAddress);
+          textAddress += encoded.length;
+        }
+        return 0;
+      },
+      proc_exit(status) {
+        throw new Exit(status);
+      },
+    },
+  };
+
+  const instance = await WebAssembly.instantiate(module, imports);
+  exports = instance.exports;
+  bufferAddress = exports.abceval_async_buffer();
+  try {
+    for (;;) {
+      exports._start();
+      if (exports.asyncify_get_state() !== 1) return 0;
+      // Paused: stop unwinding, wait for the host, wind back in.
+      exports.asyncify_stop_unwind();
+      resumed = await pending;
+      exports.asyncify_start_rewind(bufferAddress);
+    }
+  } catch (e) {
+    if (e instanceof Exit) return e.status;
+    if (e instanceof Interrupted) return interruptedStatus;
+    throw e;
+  }
+}
