@@ -3,8 +3,9 @@
 # again under AddressSanitizer and UndefinedBehaviorSanitizer, again with
 # clang, for 32-bit x86 with the x87 unit and for 64-bit ARM under
 # qemu-user, a bounded fuzz run, the Windows build under Wine, the MS-DOS
-# build in DOSBox, and the Debian package. A part whose tools are missing
-# is skipped with a note, except under CI, where that is a failure.
+# build in DOSBox, the web page in Node and Chromium, the downloads, and the
+# Debian package. A part whose tools are missing is skipped with a note,
+# except under CI, where that is a failure.
 set -euo pipefail
 cd "$(dirname "$0")/.."
 jobs=$(nproc)
@@ -55,7 +56,12 @@ sweep() {
 # when all are there.
 packages=(cmake g++ clang libclang-rt-14-dev lld libgtest-dev googletest libbenchmark-dev valgrind locales
   groff-base man-db dpkg-dev file g++-mingw-w64-x86-64 wine64 g++-multilib dosbox xvfb xdotool python3
-  lintian qemu-user libstdc++-12-dev-arm64-cross libgcc-12-dev-arm64-cross libc6-dev-arm64-cross binutils-aarch64-linux-gnu)
+  lintian qemu-user libstdc++-12-dev-arm64-cross libgcc-12-dev-arm64-cross libc6-dev-arm64-cross binutils-aarch64-linux-gnu
+  wasi-libc libc++-14-dev-wasm32 libc++abi-14-dev-wasm32 libclang-rt-14-dev-wasm32 binaryen
+  chromium chromium-driver python3-selenium)
+# Node.js and npm, for the page's terminal: Debian's only where there is no
+# npm already (Debian's npm cannot be installed beside another Node.js).
+command -v npm >/dev/null 2>&1 || packages+=(nodejs npm)
 if command -v dpkg-query >/dev/null 2>&1 && command -v apt-get >/dev/null 2>&1; then
   as_root=()
   [ "$(id -u)" -eq 0 ] || as_root=(sudo)
@@ -169,6 +175,15 @@ if have clang++ ld.lld dosbox Xvfb xdotool python3; then
   quiet cmake --build build-dos -j "$jobs"
   tail_lines=3 quiet ctest --test-dir build-dos --output-on-failure -j 3
   grep -ho '[0-9]* cases checked.*' build-dos/Testing/Temporary/LastTest.log
+fi
+
+echo "== The web page: WebAssembly with Asyncify, in Node against the native build, and in headless Chromium"
+if have clang++ wasm-ld wasm-opt npm node chromium chromedriver; then
+  quiet cmake -S . -B build-web -DCMAKE_TOOLCHAIN_FILE=cmake/wasm32.cmake \
+    -DABCEVAL_NATIVE_PROGRAM="$PWD/build/abceval"
+  quiet cmake --build build-web -j "$jobs"
+  tail_lines=3 quiet ctest --test-dir build-web --output-on-failure -j 2
+  echo "a picture of the page after a run: $PWD/build-web/page-after-a-run.png"
 fi
 
 echo "== Downloads: the Windows ZIP, the DOS package, the source archive; unpacked and run"
