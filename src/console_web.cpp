@@ -15,13 +15,12 @@ extern "C" {
 // Writes the bytes to standard output (1) or standard error (2); returns 0 or
 // an error number.
 __attribute__((import_module("abceval"), import_name("write"))) int host_write(int fd, const char* data,
-                                                                                 std::size_t size);
+                                                                               std::size_t size);
 // True when standard output shows text as it comes (the page's terminal).
 __attribute__((import_module("abceval"), import_name("output_is_device"))) int host_output_is_device();
 // Pauses until input is there: at most one typed line, or what is left of
 // it when it did not fit; returns the count, or 0 at the end of the input.
-__attribute__((import_module("abceval"), import_name("read"))) int host_read(unsigned char* buffer,
-                                                                               std::size_t size);
+__attribute__((import_module("abceval"), import_name("read"))) int host_read(unsigned char* buffer, std::size_t size);
 // Pauses until one key is pressed (or, with no terminal, one more byte of
 // input is read or the input ends); the key is neither echoed nor kept.
 __attribute__((import_module("abceval"), import_name("wait_key"))) void host_wait_key();
