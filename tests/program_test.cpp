@@ -146,8 +146,20 @@ Outcome run(const std::string& input, Out where = Out::pipe) {
   return run_fed([&](int fd, pid_t) { write_all(fd, input.data(), input.size()); }, where);
 }
 
+// With arguments the program reads nothing and may be gone before the line
+// is written: the feeder then gets EPIPE, not a SIGPIPE that would end the
+// tests (blocked in its own thread only, so the program's handling of it is
+// untouched).
 Outcome run_with(const std::vector<std::string>& arguments, Out where = Out::pipe) {
-  return run_fed([](int fd, pid_t) { write_all(fd, "1 2 3\n", 6); }, where, arguments);
+  return run_fed(
+      [](int fd, pid_t) {
+        sigset_t pipe_signal;
+        sigemptyset(&pipe_signal);
+        sigaddset(&pipe_signal, SIGPIPE);
+        pthread_sigmask(SIG_BLOCK, &pipe_signal, nullptr);
+        write_all(fd, "1 2 3\n", 6);
+      },
+      where, arguments);
 }
 
 int exit_status(const Outcome& r) { return WIFEXITED(r.status) ? WEXITSTATUS(r.status) : 128 + WTERMSIG(r.status); }
