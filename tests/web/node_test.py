@@ -52,6 +52,13 @@ class InNode(unittest.TestCase):
         self.assertTrue(helped.stdout.endswith(b"The manual: abceval.txt, beside this page\n"))
         self.assertEqual(helped.returncode, 0)
 
+    def test_a_failed_write_is_reported_with_status_2(self):
+        with open("/dev/full", "wb") as full:
+            done = subprocess.run(["node", os.path.join(HERE, "run.mjs"), os.path.join(BUILD, "abceval.wasm")],
+                                  input=b"1 2 3\n", stdout=full, stderr=subprocess.PIPE, timeout=60)
+        self.assertEqual(done.stderr, b"abceval: cannot write standard output: No space left on device\n")
+        self.assertEqual(done.returncode, 2)
+
 
 if __name__ == "__main__":
     unittest.main()

@@ -22,7 +22,9 @@ const host = {
       for (let done = 0; done < bytes.length; ) done += fs.writeSync(fd, bytes, done);
       return 0;
     } catch (e) {
-      return e.errno ? -e.errno : 5; // the error number, as the system gives it
+      // The error number as WASI numbers it, which the program's C library
+      // names: a broken pipe, a full disk, a bad descriptor, or else EIO.
+      return { EPIPE: 64, ENOSPC: 51, EBADF: 8, EACCES: 2 }[e.code] ?? 29;
     }
   },
   read(size) {
