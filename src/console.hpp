@@ -21,9 +21,9 @@ bool output_is_device();
 // error number of the failure.
 int write_output(const char* data, std::size_t size);
 
-// One line on standard error naming the program and why standard output
-// could not be written.
-void report_write_error(int error);
+// What the error number of a failed write stands for, in the words the C
+// libraries use.
+std::string_view error_text(int error);
 
 // Writes all of the text to standard error, as far as it can: nothing is
 // left to tell if that fails too.

@@ -98,12 +98,7 @@ int write_output(const char* data, std::size_t size) { return write_all(output_h
 
 void write_error(std::string_view text) { write_all(error_handle, text.data(), text.size()); }
 
-void report_write_error(int error) {
-  for (const std::string_view part :
-       {std::string_view("abceval: cannot write standard output: "), dos::error_text(error), line_end()}) {
-    write_error(part);
-  }
-}
+std::string_view error_text(int error) { return dos::error_text(error); }
 
 bool slash_help() { return true; }
 

@@ -43,13 +43,7 @@ void write_error(std::string_view text) {
   }
 }
 
-void report_write_error(int error) {
-  const char* const reason = std::strerror(error);
-  for (const std::string_view part : {std::string_view("abceval: cannot write standard output: "),
-                                      std::string_view(reason), std::string_view("\n")}) {
-    write_error(part);
-  }
-}
+std::string_view error_text(int error) { return std::strerror(error); }
 
 bool slash_help() { return false; }
 

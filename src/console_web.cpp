@@ -53,12 +53,7 @@ int write_output(const char* data, std::size_t size) { return host_write(1, data
 
 void write_error(std::string_view text) { host_write(2, text.data(), text.size()); }
 
-void report_write_error(int error) {
-  for (const std::string_view part : {std::string_view("abceval: cannot write standard output: "),
-                                      std::string_view(std::strerror(error)), std::string_view("\n")}) {
-    write_error(part);
-  }
-}
+std::string_view error_text(int error) { return std::strerror(error); }
 
 bool slash_help() { return false; }
 

@@ -142,13 +142,7 @@ int write_output(const char* data, std::size_t size) { return write_all(std_hand
 
 void write_error(std::string_view text) { write_all(std_handle(STD_ERROR_HANDLE), text.data(), text.size()); }
 
-void report_write_error(int error) {
-  const char* const reason = std::strerror(error);
-  for (const std::string_view part :
-       {std::string_view("abceval: cannot write standard output: "), std::string_view(reason), line_end()}) {
-    write_error(part);
-  }
-}
+std::string_view error_text(int error) { return std::strerror(error); }
 
 bool slash_help() { return true; }
 

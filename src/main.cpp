@@ -5,6 +5,8 @@
 // With an argument, it answers --help or --version instead, or names what it
 // does not understand.
 #include <cstdint>
+#include <initializer_list>
+#include <string_view>
 
 #include "arguments.hpp"
 #include "console.hpp"
@@ -35,13 +37,26 @@ void put_text(console::Output& out, std::string_view text) {
   out.put({text.data() + start, text.size() - start});
 }
 
+// One line on standard error, after the program's name.
+void report(std::initializer_list<std::string_view> parts) {
+  console::write_error("abceval: ");
+  for (const std::string_view part : parts) console::write_error(part);
+  console::write_error(console::line_end());
+}
+
+// Writes what the output holds; the status, or 2 when a write failed.
+int finish(console::Output& out, int status) {
+  if (const int error = out.finish(); error != 0) {
+    report({"cannot write standard output: ", console::error_text(error)});
+    return 2;
+  }
+  return status;
+}
+
 // --help, --version or a usage error, instead of the dialogue.
 int answer(const Arguments& arguments) {
   if (arguments.request == Request::usage_error) {
-    for (const std::string_view part : {std::string_view("abceval: unknown argument '"), arguments.offending,
-                                        std::string_view("' (abceval --help tells the usage)"), console::line_end()}) {
-      console::write_error(part);
-    }
+    report({"unknown argument '", arguments.offending, "' (abceval --help tells the usage)"});
     return usage_status;
   }
   console::Output out;
@@ -55,11 +70,7 @@ int answer(const Arguments& arguments) {
     put_text(out, console::manual());
     out.put(console::line_end());
   }
-  if (const int error = out.finish(); error != 0) {
-    console::report_write_error(error);
-    return 2;
-  }
-  return 0;
+  return finish(out, 0);
 }
 
 }  // namespace
@@ -87,9 +98,5 @@ int main(int argc, char** argv) {
 
   console::wait_key();
 
-  if (const int error = out.finish(); error != 0) {
-    console::report_write_error(error);
-    return 2;
-  }
-  return values.count == 3 ? 0 : 1;
+  return finish(out, values.count == 3 ? 0 : 1);
 }
