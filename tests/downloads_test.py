@@ -25,15 +25,11 @@ ROOT = os.path.dirname(os.path.dirname(os.path.abspath(__file__)))
 RESULTS = "enter the values for a,b,c:22.000000\n7.937254\n14.062746\n"
 
 
-def crlf(text):
-    return text.replace("\n", "\r\n")
-
-
-def unpack_zip(test, path):
-    """The ZIP unpacked into a fresh folder; returns the folder and the names
-    of the files in it, as stored."""
+def unpack_zip(path, add_cleanup):
+    """The ZIP unpacked into a fresh folder, removed through `add_cleanup`;
+    returns the folder and the names of the files in it, as stored."""
     folder = tempfile.mkdtemp(prefix="abceval-download-")
-    test.addCleanup(shutil.rmtree, folder, True)
+    add_cleanup(shutil.rmtree, folder, True)
     with zipfile.ZipFile(path) as z:
         z.extractall(folder)
         names = {name for name in z.namelist() if not name.endswith("/")}
@@ -56,7 +52,7 @@ class WindowsZip(unittest.TestCase, DosText):
         cls.wine_program = shutil.which("wine64") or shutil.which("wine")
 
     def setUp(self):
-        self.folder, self.names = unpack_zip(self, self.zip)
+        self.folder, self.names = unpack_zip(self.zip, self.addCleanup)
 
     def wine(self, *args, stdin=b""):
         env = dict(os.environ, WINEDEBUG="-all")
@@ -68,7 +64,7 @@ class WindowsZip(unittest.TestCase, DosText):
         with open(os.path.join(ROOT, "LICENSE"), "rb") as f:
             licence = f.read()
         with open(os.path.join(self.folder, "LICENSE.txt"), "rb") as f:
-            self.assertEqual(f.read(), crlf(licence.decode()).encode())
+            self.assertEqual(f.read(), dosbox.crlf(licence.decode()).encode())
         with open(os.path.join(self.folder, "abceval.txt"), "rb") as f:
             manual = f.read()
         self.assert_dos_text(manual, "abceval.txt")
@@ -77,7 +73,7 @@ class WindowsZip(unittest.TestCase, DosText):
 
     def test_the_program_runs_and_carries_its_version(self):
         run = self.wine("abceval.exe", stdin=b"1 2 3\r\n")
-        self.assertEqual(run.stdout, crlf(RESULTS).encode())
+        self.assertEqual(run.stdout, dosbox.crlf(RESULTS).encode())
         self.assertEqual(run.returncode, 0)
         checker = os.path.join(os.environ["ABCEVAL_WINDOWS_BUILD"], "version_check.exe")
         properties = self.wine(checker, "abceval.exe").stdout.decode()
@@ -90,17 +86,8 @@ class WindowsZip(unittest.TestCase, DosText):
 class DosPackage(unittest.TestCase, DosText):
     @classmethod
     def setUpClass(cls):
-        cls.folder, cls.names = unpack_zip(cls, os.environ["ABCEVAL_DOS_ZIP"])
-
-    @classmethod
-    def addCleanup(cls, function, *args):
-        # The folder is the class's: removed when its tests are done.
-        cls._cleanups_of_class = getattr(cls, "_cleanups_of_class", []) + [(function, args)]
-
-    @classmethod
-    def tearDownClass(cls):
-        for function, args in getattr(cls, "_cleanups_of_class", []):
-            function(*args)
+        # One unpacking for all the class's tests, removed after them.
+        cls.folder, cls.names = unpack_zip(os.environ["ABCEVAL_DOS_ZIP"], cls.addClassCleanup)
 
     def read(self, name):
         with open(os.path.join(self.folder, name), "rb") as f:
@@ -143,9 +130,9 @@ class DosPackage(unittest.TestCase, DosText):
         batch = dosbox.status_lines("one", "PKG\\BIN\\ABCEVAL < ONE.TXT > OUT.TXT")
         batch += dosbox.status_lines("ver", "PKG\\BIN\\ABCEVAL --version > VER.TXT")
         dosbox.run_headless(folder, batch)
-        self.assertEqual(folder.read("OUT.TXT"), crlf(RESULTS).encode())
+        self.assertEqual(folder.read("OUT.TXT"), dosbox.crlf(RESULTS).encode())
         self.assertEqual(folder.status("one"), "0")
-        self.assertEqual(folder.read("VER.TXT"), crlf(f"abceval {VERSION}\n").encode())
+        self.assertEqual(folder.read("VER.TXT"), dosbox.crlf(f"abceval {VERSION}\n").encode())
 
 
 class SourceArchive(unittest.TestCase):

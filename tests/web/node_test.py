@@ -20,9 +20,9 @@ NATIVE = os.environ.get("ABCEVAL_NATIVE_PROGRAM", "")
 PROMPT = "enter the values for a,b,c:"
 
 
-def run_wasm(given, *arguments):
+def run_wasm(given, *arguments, stdout=subprocess.PIPE):
     return subprocess.run(["node", os.path.join(HERE, "run.mjs"), os.path.join(BUILD, "abceval.wasm"), *arguments],
-                          input=given, capture_output=True, timeout=60)
+                          input=given, stdout=stdout, stderr=subprocess.PIPE, timeout=60)
 
 
 class InNode(unittest.TestCase):
@@ -54,8 +54,7 @@ class InNode(unittest.TestCase):
 
     def test_a_failed_write_is_reported_with_status_2(self):
         with open("/dev/full", "wb") as full:
-            done = subprocess.run(["node", os.path.join(HERE, "run.mjs"), os.path.join(BUILD, "abceval.wasm")],
-                                  input=b"1 2 3\n", stdout=full, stderr=subprocess.PIPE, timeout=60)
+            done = run_wasm(b"1 2 3\n", stdout=full)
         self.assertEqual(done.stderr, b"abceval: cannot write standard output: No space left on device\n")
         self.assertEqual(done.returncode, 2)
 
