@@ -41,8 +41,12 @@ INSTANTIATE_TEST_SUITE_P(
                     Line{{"--help"}, false, Request::help, ""}, Line{{"--help"}, true, Request::help, ""},
                     Line{{"/?"}, true, Request::help, ""}, Line{{"/?"}, false, Request::usage_error, "/?"},
                     Line{{"--version"}, false, Request::version, ""}, Line{{"--version"}, true, Request::version, ""},
-                    // Only the exact words: no abbreviations, no other case.
+                    // Only the exact words: no abbreviations, nothing after them, no other case.
                     Line{{"--hel"}, false, Request::usage_error, "--hel"},
+                    Line{{"--ver"}, true, Request::usage_error, "--ver"},
+                    Line{{"--helpme"}, false, Request::usage_error, "--helpme"},
+                    Line{{"--versions"}, true, Request::usage_error, "--versions"},
+                    Line{{"/??"}, true, Request::usage_error, "/??"}, Line{{"/"}, true, Request::usage_error, "/"},
                     Line{{"-?"}, true, Request::usage_error, "-?"}, Line{{"/H"}, true, Request::usage_error, "/H"},
                     Line{{"--VERSION"}, false, Request::usage_error, "--VERSION"},
                     Line{{""}, false, Request::usage_error, ""},

@@ -233,6 +233,9 @@ TEST_P(UsageErrors, NameTheArgumentAndExitWith64) {
 
 INSTANTIATE_TEST_SUITE_P(Table, UsageErrors,
                          testing::Values(Misuse{{"-h"}, "-h"}, Misuse{{"--HELP"}, "--HELP"}, Misuse{{"--"}, "--"},
+                                         // Words that start like an option, or stop short of one.
+                                         Misuse{{"--helpme"}, "--helpme"}, Misuse{{"--versions"}, "--versions"},
+                                         Misuse{{"/??"}, "/??"}, Misuse{{"--hel"}, "--hel"}, Misuse{{"--ver"}, "--ver"},
                                          Misuse{{""}, ""}, Misuse{{"1"}, "1"}, Misuse{{"--help", "x"}, "x"},
                                          Misuse{{"--version", "--help"}, "--help"}, Misuse{{"x", "--help"}, "x"}));
 

@@ -35,6 +35,19 @@ def load_dialogues():
     return rows
 
 
+# Command tails that ask for nothing the program knows: each is a usage
+# error, decided by the 16-bit code's own comparison of the words.
+USAGE_ERRORS = (
+    "-x",
+    "--help\tmore",  # one request too many, after a tab
+    "--helpme",
+    "--versions",
+    "/??",
+    "--hel",
+    "--ver",
+)
+
+
 class ThroughFiles(unittest.TestCase):
     @classmethod
     def setUpClass(cls):
@@ -55,8 +68,8 @@ class ThroughFiles(unittest.TestCase):
         # start-up.
         batch += dosbox.status_lines("help", "abceval /? > HELP.TXT")
         batch += dosbox.status_lines("ver", "abceval  --version > VER.TXT")
-        batch += dosbox.status_lines("bad", "abceval -x > BAD.TXT")
-        batch += dosbox.status_lines("two", "abceval --help	more > TWO.TXT")
+        for k, arguments in enumerate(USAGE_ERRORS):
+            batch += dosbox.status_lines(f"u{k}", f"abceval {arguments} > U{k}.TXT")
         cls.log = dosbox.run_headless(cls.folder, batch)
 
     @classmethod
@@ -96,10 +109,10 @@ class ThroughFiles(unittest.TestCase):
         self.assertEqual(self.folder.status("ver"), "0")
 
     def test_anything_else_is_a_usage_error_without_the_dialogue(self):
-        for tag in ("bad", "two"):
-            with self.subTest(tag):
-                self.assertEqual(self.folder.read(f"{tag.upper()}.TXT"), b"")
-                self.assertEqual(self.folder.status(tag), "64")
+        for k, arguments in enumerate(USAGE_ERRORS):
+            with self.subTest(arguments):
+                self.assertEqual(self.folder.read(f"U{k}.TXT"), b"")
+                self.assertEqual(self.folder.status(f"u{k}"), "64")
 
 
 if __name__ == "__main__":

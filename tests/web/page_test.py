@@ -60,11 +60,14 @@ class ThePage(unittest.TestCase):
             time.sleep(0.05)
 
     def lines(self):
-        """The terminal's rows, as text, without trailing blank rows."""
+        """The terminal's rows as the eye reads them: no blanks at the end of
+        a row (an erased character is a blank written over it), and no
+        blank rows at the end."""
         rows = self.driver.execute_script(
             "const b = window.abceval.term.buffer.active; const rows = [];"
             "for (let i = 0; i < b.length; i++) rows.push(b.getLine(i).translateToString(true));"
             "return rows;")
+        rows = [row.rstrip(" ") for row in rows]
         while rows and not rows[-1]:
             rows.pop()
         return rows
@@ -151,11 +154,26 @@ class ThePage(unittest.TestCase):
         self.type(Keys.ARROW_UP)
         self.assertEqual(self.end(), 0)
 
-    def test_backspace_edits_the_line(self):
-        self.answer("1 2 4", Keys.BACKSPACE, "3", Keys.ENTER)
-        self.type("x")
-        self.assertEqual(self.end(), 0)
-        self.assertEqual(self.lines(), [PROMPT + "1 2 3"] + RESULTS_123)
+    def cursor_column(self):
+        return self.driver.execute_script("return window.abceval.term.buffer.active.cursorX;")
+
+    def test_backspace_edits_what_the_screen_shows(self):
+        # What the line shows, with the cursor at its end, is what the
+        # program reads: an erased character leaves nothing behind.
+        for keys in (("1 2 4", Keys.BACKSPACE, "3"),
+                     ("1 2 34", Keys.BACKSPACE),  # the last edit before Enter
+                     ("1 2 3 98", Keys.BACKSPACE, Keys.BACKSPACE, Keys.BACKSPACE),  # over a blank
+                     ("1 2 3 ", Keys.BACKSPACE, Keys.BACKSPACE, "3")):
+            with self.subTest(keys=keys):
+                self.driver.get(self.url)
+                self.wait_for(lambda: PROMPT in self.screen_text(), "the prompt never showed")
+                self.type(*keys)
+                self.wait_for(lambda: self.lines() == [PROMPT + "1 2 3"], "the line is not what was left")
+                self.assertEqual(self.cursor_column(), len(PROMPT + "1 2 3"))
+                self.answer(Keys.ENTER)
+                self.assertEqual(self.lines(), [PROMPT + "1 2 3"] + RESULTS_123)
+                self.type("x")
+                self.assertEqual(self.end(), 0)
 
     def test_run_again_starts_afresh_and_a_picture_is_kept(self):
         self.answer("1 2 3", Keys.ENTER)
