@@ -9,9 +9,16 @@ set(CMAKE_C_COMPILER clang)
 set(CMAKE_C_COMPILER_TARGET wasm32-wasi)
 set(CMAKE_CXX_COMPILER clang++)
 set(CMAKE_CXX_COMPILER_TARGET wasm32-wasi)
+find_program(CMAKE_AR NAMES llvm-ar-14 llvm-ar REQUIRED)
+find_program(CMAKE_RANLIB NAMES llvm-ranlib-14 llvm-ranlib REQUIRED)
 set(CMAKE_CXX_FLAGS_INIT "--sysroot=/usr -fno-exceptions")
 set(CMAKE_EXE_LINKER_FLAGS_INIT "--sysroot=/usr -Wl,--strip-all")
 # No program can run here while configuring: test the compiler by a library.
 set(CMAKE_TRY_COMPILE_TARGET_TYPE STATIC_LIBRARY)
 
 set(ABCEVAL_CONSOLE web)
+
+# WebAssembly has its f32 and f64 instructions on every engine, and clang no
+# switch to forbid them: the test of the machine code reads abceval.wasm for
+# them instead.
+set(ABCEVAL_INTEGER_ONLY_FLAGS "")

@@ -10,19 +10,27 @@ set -euo pipefail
 cd "$(dirname "$0")/.."
 jobs=$(nproc)
 
-# True when every named command is there; otherwise says what is skipped.
+# True when every named command is there. Otherwise one line names all
+# that are missing, before the part starts, and the part is skipped; under
+# CI that is a failure.
 have() {
-  local tool
+  local tool missing=()
   for tool in "$@"; do
-    if ! command -v "$tool" >/dev/null 2>&1; then
-      if [ -n "${CI:-}" ]; then
-        echo "missing: $tool"
-        exit 1
-      fi
-      echo "-- skipped: no $tool"
-      return 1
-    fi
+    command -v "$tool" >/dev/null 2>&1 || missing+=("$tool")
   done
+  [ "${#missing[@]}" -eq 0 ] && return 0
+  if [ -n "${CI:-}" ]; then
+    echo "missing: ${missing[*]}"
+    exit 1
+  fi
+  echo "-- skipped: no ${missing[*]}"
+  return 1
+}
+
+# The same for the first part, which every later part builds on: without its
+# tools nothing can run.
+need() {
+  CI=${CI:-yes} have "$@"
 }
 
 # Runs a command with its output kept back unless it fails; then shows the
@@ -56,8 +64,8 @@ sweep() {
 # when all are there.
 packages=(cmake g++ clang libclang-rt-14-dev lld libgtest-dev googletest libbenchmark-dev valgrind locales
   groff-base man-db dpkg-dev file g++-mingw-w64-x86-64 wine64 g++-multilib dosbox xvfb xdotool python3
-  lintian qemu-user libstdc++-12-dev-arm64-cross libgcc-12-dev-arm64-cross libc6-dev-arm64-cross binutils-aarch64-linux-gnu
-  wasi-libc libc++-14-dev-wasm32 libc++abi-14-dev-wasm32 libclang-rt-14-dev-wasm32 binaryen
+  lintian git qemu-user libstdc++-12-dev-arm64-cross libgcc-12-dev-arm64-cross libc6-dev-arm64-cross binutils-aarch64-linux-gnu
+  wasi-libc llvm-14 libc++-14-dev-wasm32 libc++abi-14-dev-wasm32 libclang-rt-14-dev-wasm32 binaryen
   chromium chromium-driver python3-selenium)
 # Node.js and npm, for the page's terminal: Debian's only where there is no
 # npm already (Debian's npm cannot be installed beside another Node.js).
@@ -85,6 +93,7 @@ fi
 export CXXFLAGS="${CXXFLAGS:-} -Werror"
 
 echo "== GCC: every test, with the full sweep"
+need cmake ctest g++ groff man col
 cmake -S . -B build -DABCEVAL_TESTS=ON
 cmake --build build -j "$jobs"
 ctest --test-dir build --output-on-failure -j "$jobs"
@@ -153,7 +162,7 @@ rm -rf "$corpus" "$fuzz_log"
 fi
 
 echo "== Windows: MinGW-w64 build, tests under Wine"
-if have x86_64-w64-mingw32-g++-posix wine; then
+if have x86_64-w64-mingw32-g++-posix x86_64-w64-mingw32-windres wine python3; then
   export WINEDEBUG=-all
   # A Wine prefix made once, quietly, before any test starts Wine.
   wine cmd /c exit >/dev/null 2>&1 || true
@@ -178,7 +187,7 @@ if have clang++ ld.lld dosbox Xvfb xdotool python3; then
 fi
 
 echo "== The web page: WebAssembly with Asyncify, in Node against the native build, and in headless Chromium"
-if have clang++ wasm-ld wasm-opt npm node chromium chromedriver; then
+if have clang++ wasm-ld llvm-ar-14 llvm-ranlib-14 wasm-opt groff npm node chromium chromedriver python3; then
   quiet cmake -S . -B build-web -DCMAKE_TOOLCHAIN_FILE=cmake/wasm32.cmake \
     -DABCEVAL_NATIVE_PROGRAM="$PWD/build/abceval"
   quiet cmake --build build-web -j "$jobs"

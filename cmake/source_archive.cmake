@@ -1,0 +1,62 @@
+# Writes the sources of the release as an archive whose format follows
+# OUT's name (.tar.gz or .zip), every file under PREFIX/. Run as a script:
+#   cmake -DGIT=git -DSOURCE=dir -DBUILD=dir -DOUT=file -DPREFIX=abceval-1.0.0/ -DDATE=date
+#         -P source_archive.cmake
+# In a git checkout it holds what HEAD holds. Anywhere else (an unpacked
+# source archive, or a copy of one) it holds the tree's files less what
+# .gitignore leaves out and less the build folder BUILD, which are the same
+# files, stamped with DATE, the release's own date, so that no build's time
+# goes into it.
+execute_process(COMMAND ${GIT} -C "${SOURCE}" rev-parse --show-toplevel
+                OUTPUT_VARIABLE top OUTPUT_STRIP_TRAILING_WHITESPACE ERROR_QUIET RESULT_VARIABLE status)
+if(status EQUAL 0)
+  file(REAL_PATH "${top}" top)
+endif()
+file(REAL_PATH "${SOURCE}" source)
+
+if(status EQUAL 0 AND top STREQUAL source)
+  set(what HEAD)
+  set(git ${GIT} -C "${source}")
+else()
+  # An index of its own in a scratch folder, so nothing is written into
+  # the tree, and a commit made from it at the release's date.
+  string(RANDOM LENGTH 12 tag)
+  set(scratch "${BUILD}/source-index-${tag}")
+  file(REMOVE_RECURSE "${scratch}")
+  set(git ${GIT} --git-dir=${scratch} --work-tree=${source})
+  set(ENV{GIT_AUTHOR_NAME} abceval)
+  set(ENV{GIT_AUTHOR_EMAIL} abceval@abceval.invalid)
+  set(ENV{GIT_AUTHOR_DATE} "${DATE}")
+  set(ENV{GIT_COMMITTER_NAME} abceval)
+  set(ENV{GIT_COMMITTER_EMAIL} abceval@abceval.invalid)
+  set(ENV{GIT_COMMITTER_DATE} "${DATE}")
+  execute_process(COMMAND ${git} init -q RESULT_VARIABLE status ERROR_VARIABLE error)
+  if(status EQUAL 0)
+    file(REAL_PATH "${BUILD}" build)
+    file(RELATIVE_PATH inside "${source}" "${build}")
+    if(inside AND NOT inside MATCHES "^\\.\\.")
+      file(APPEND "${scratch}/info/exclude" "/${inside}/\n")
+    endif()
+    execute_process(COMMAND ${git} add -A RESULT_VARIABLE status ERROR_VARIABLE error)
+  endif()
+  if(NOT status EQUAL 0)
+    file(REMOVE_RECURSE "${scratch}")
+    message(FATAL_ERROR "git could not list the files of ${source}: ${error}")
+  endif()
+  execute_process(COMMAND ${git} write-tree OUTPUT_VARIABLE tree OUTPUT_STRIP_TRAILING_WHITESPACE)
+  execute_process(COMMAND ${git} commit-tree -m "the sources of ${PREFIX}" ${tree}
+                  OUTPUT_VARIABLE what OUTPUT_STRIP_TRAILING_WHITESPACE RESULT_VARIABLE status ERROR_VARIABLE error)
+  if(NOT status EQUAL 0)
+    file(REMOVE_RECURSE "${scratch}")
+    message(FATAL_ERROR "git commit-tree in ${source}: ${error}")
+  endif()
+endif()
+
+execute_process(COMMAND ${git} archive --prefix=${PREFIX} -o "${OUT}" ${what} WORKING_DIRECTORY "${source}"
+                RESULT_VARIABLE status ERROR_VARIABLE error)
+if(scratch)
+  file(REMOVE_RECURSE "${scratch}")
+endif()
+if(NOT status EQUAL 0)
+  message(FATAL_ERROR "git archive of ${source}: ${error}")
+endif()
