@@ -23,3 +23,7 @@ if(QEMU_AARCH64)
 endif()
 # The same for a program that a test starts through the emulator itself.
 set(ABCEVAL_EMULATOR_ENVIRONMENT QEMU_LD_PREFIX=/usr/${triple})
+
+# The program itself uses no floating point: clang's switch keeps the
+# floating-point and SIMD registers out of its sources.
+set(ABCEVAL_INTEGER_ONLY_FLAGS -mgeneral-regs-only)

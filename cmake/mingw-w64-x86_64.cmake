@@ -17,3 +17,10 @@ find_program(WINE NAMES wine64 wine)
 if(WINE)
   set(CMAKE_CROSSCOMPILING_EMULATOR ${WINE})
 endif()
+
+# The program itself uses no floating point: GCC's switch keeps the x87 and
+# SSE registers out. <windows.h> brings inline SSE intrinsics that the switch
+# takes away, so it holds the sources that do the arithmetic, which include
+# no system header; the test of the machine code reads every object.
+set(ABCEVAL_INTEGER_ONLY_FLAGS -mgeneral-regs-only)
+set(ABCEVAL_INTEGER_ONLY_ARITHMETIC ON)

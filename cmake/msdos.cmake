@@ -13,7 +13,7 @@ set(CMAKE_ASM_COMPILER clang)
 # -march=i386: nothing a 386 lacks (cmov, fucomi), which DOSBox's processor
 # lacks too. No exceptions, type information or unwind tables: nothing in
 # the program throws, and none of it would fit the image.
-set(abceval_dos_flags "-m16 -march=i386 -fno-exceptions -fno-rtti -fno-asynchronous-unwind-tables -fno-pic -fno-stack-protector -falign-functions=1")
+set(abceval_dos_flags "-m16 -march=i386 -freg-struct-return -fno-exceptions -fno-rtti -fno-asynchronous-unwind-tables -fno-pic -fno-stack-protector -falign-functions=1")
 set(CMAKE_C_FLAGS_INIT "${abceval_dos_flags}")
 set(CMAKE_CXX_FLAGS_INIT "${abceval_dos_flags}")
 set(CMAKE_ASM_FLAGS_INIT "-m16 -march=i386")
@@ -24,3 +24,12 @@ set(CMAKE_CXX_FLAGS_RELEASE "-Os -DNDEBUG" CACHE STRING "Flags for a release bui
 # No program can run here while configuring: test the compiler by a library.
 set(CMAKE_TRY_COMPILE_TARGET_TYPE STATIC_LIBRARY)
 set(CMAKE_FIND_ROOT_PATH_MODE_PROGRAM NEVER)
+
+# No floating point in the program, so a 386 or 486SX without a coprocessor
+# runs it: clang's switch leaves the x87 out, and would turn any float
+# operation into a library call that cannot link here. Clang 14 refuses it
+# on the C++ library's <string_view>, which names a long double, so it holds
+# the arithmetic and the runtime, which include no such header; the test of
+# the machine code reads every object of the program.
+set(ABCEVAL_INTEGER_ONLY_FLAGS -mno-x87)
+set(ABCEVAL_INTEGER_ONLY_ARITHMETIC ON)

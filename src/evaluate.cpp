@@ -1,7 +1,6 @@
 #include "evaluate.hpp"
 
 #include <bit>
-#include <cmath>
 
 #include "float_parts.hpp"
 #include "int16.hpp"
@@ -12,7 +11,7 @@ namespace {
 // v / 2^drop rounded to the nearest integer, ties to even, for 1 <= drop < 64.
 // `above` says the true value is strictly greater than v: bits below v's
 // last one were cut off already and were not all zero.
-std::uint64_t round_shift(std::uint64_t v, int drop, bool above) {
+[[gnu::noinline]] std::uint64_t round_shift(std::uint64_t v, int drop, bool above) {
   const std::uint64_t q = v >> drop;
   const std::uint64_t rest = v & ((std::uint64_t{1} << drop) - 1);
   const std::uint64_t half = std::uint64_t{1} << (drop - 1);
@@ -20,12 +19,12 @@ std::uint64_t round_shift(std::uint64_t v, int drop, bool above) {
   return q + (up ? 1 : 0);
 }
 
-// The float nearest to (-1)^negative * (magnitude + f) * 2^exponent, where
-// 0 <= f < 1 and f > 0 exactly when `above`; `above` needs a magnitude of
-// more than 24 bits, so that the fraction lies below the rounding position.
-// The result must be a normal float.
-float round_to_float(bool negative, std::uint64_t magnitude, int exponent, bool above = false) {
-  if (magnitude == 0) return 0.0f;
+// The single-precision value nearest to (-1)^negative * (magnitude + f) *
+// 2^exponent, where 0 <= f < 1 and f > 0 exactly when `above`; `above` needs
+// a magnitude of more than 24 bits, so that the fraction lies below the
+// rounding position. The result must be a normal value.
+Single round_to_single(bool negative, std::uint64_t magnitude, int exponent, bool above = false) {
+  if (magnitude == 0) return {0};
   const auto width = static_cast<int>(std::bit_width(magnitude));
   std::uint64_t q = 0;
   if (width > 24) {
@@ -40,20 +39,34 @@ float round_to_float(bool negative, std::uint64_t magnitude, int exponent, bool 
     q >>= 1;
     ++exponent;
   }
-  const std::uint32_t bits = (negative ? 0x8000'0000u : 0u) | static_cast<std::uint32_t>(exponent + 150) << 23 |
-                             static_cast<std::uint32_t>(q & 0x7F'FFFFu);
-  return std::bit_cast<float>(bits);
+  return {(negative ? 0x8000'0000u : 0u) | static_cast<std::uint32_t>(exponent + 150) << 23 |
+          static_cast<std::uint32_t>(q & 0x7F'FFFFu)};
 }
 
-// floor(sqrt(n)) for n < 2^63. The floating-point estimate is only a start:
-// the integer comparisons settle it, so neither the rounding mode nor the
-// precision of the estimate can change the result.
-std::uint64_t isqrt(std::uint64_t n) {
-  auto s = static_cast<std::uint64_t>(std::sqrt(static_cast<double>(n)));
-  // n < 2^63 puts s near 2^31.5, far below 2^32: neither square can overflow.
-  while (s * s > n) --s;
-  while ((s + 1) * (s + 1) <= n) ++s;
-  return s;
+struct Root {
+  std::uint64_t floor;  // floor(sqrt(n))
+  bool inexact;         // sqrt(n) > floor
+};
+
+// The root of n, for 2^48 <= n < 2^50, so that it has exactly 25 bits: one
+// bit per step, high to low, as a root is taken by hand. Shifts, adds and
+// compares only: no multiplication, division or floating-point estimate,
+// which suits the 16-bit build, where every 64-bit step is several.
+Root root_of(std::uint64_t n) {
+  std::uint64_t root = 0;
+  std::uint64_t rest = n;
+  for (std::uint64_t bit = std::uint64_t{1} << 48; bit != 0; bit >>= 2) {
+    // With bit = 4^m: root = r * 4^(m+1) and rest = n - r^2 * 4^(m+1) >= 0,
+    // where r is floor(sqrt(n)) without its low m + 1 bits. Bit m of the
+    // root is set when (2r + 1)^2 * 4^m <= n, that is when rest >= root + bit.
+    const std::uint64_t trial = root + bit;
+    // All ones or all zeros: no branch for the data to mislead.
+    const std::uint64_t take = 0 - static_cast<std::uint64_t>(rest >= trial);
+    rest -= trial & take;
+    root = (root >> 1) + (bit & take);
+  }
+  // root = floor(sqrt(n)) and rest = n - root^2.
+  return {root, rest != 0};
 }
 
 }  // namespace
@@ -84,26 +97,36 @@ std::uint64_t round_to_double(std::uint64_t s) {
   return round_shift(s, drop, false) << drop;
 }
 
-float rounded_root(std::uint64_t d) {
-  if (d == 0) return 0.0f;
-  // Scale by 4^k so the integer root has at least 25 bits: one more than a
-  // float holds, so the rounding position lies inside the integer part.
-  // n < 2^63 both when d is kept (d <= 2^62) and when scaled (n < 2^50).
-  int k = 0;
-  std::uint64_t n = d;
-  while (n < std::uint64_t{1} << 48) {
-    n <<= 2;
-    ++k;
-  }
-  const std::uint64_t s = isqrt(n);
-  // s <= sqrt(n) < s + 1, and sqrt(d) = sqrt(n) * 2^-k.
-  return round_to_float(false, s, -k, s * s != n);
+Single exact_single(std::int16_t v) {
+  // |v| <= 2^15 fits the 24-bit significand: no rounding happens.
+  return round_to_single(v < 0, static_cast<std::uint64_t>(v < 0 ? -v : v), 0);
 }
 
-float rounded_difference(float x, float y) {
-  // A float of magnitude in [1, 2^32) is a multiple of 2^-23, so x and y
+Single rounded_root(std::uint64_t d) {
+  if (d == 0) return {0};
+  // n = d * 4^k, its low bits dropped where k < 0, lies in [2^48, 2^50):
+  // its root has 25 bits, one more than single precision holds, so the
+  // rounding position lies inside the integer part. (Steps of two bits:
+  // on the 16-bit build a shift by a variable count is long code.)
+  int k = 0;
+  std::uint64_t n = d;
+  bool dropped = false;
+  for (; n >= std::uint64_t{1} << 50; --k) {
+    dropped = dropped || (n & 3) != 0;
+    n >>= 2;
+  }
+  for (; n < std::uint64_t{1} << 48; ++k) n <<= 2;
+  const Root s = root_of(n);
+  // sqrt(d) = sqrt(d * 4^k) * 2^-k, and floor(sqrt(x)) = floor(sqrt(floor(x))):
+  // s.floor <= sqrt(d * 4^k) < s.floor + 1, equal to s.floor exactly when
+  // neither the root of n nor the bits dropped from d left a remainder.
+  return round_to_single(false, s.floor, -k, s.inexact || dropped);
+}
+
+Single rounded_difference(Single x, Single y) {
+  // A value of magnitude in [1, 2^32) is a multiple of 2^-23, so x and y
   // times 2^23 are integers below 2^55 and their difference is exact.
-  const auto scaled = [](float v) {
+  const auto scaled = [](Single v) {
     const FloatParts p = float_parts(v);
     if (p.m == 0) return std::int64_t{0};
     // v * 2^23 = m * 2^(e + 23), and e + 23 >= 0 since |v| >= 1.
@@ -113,12 +136,12 @@ float rounded_difference(float x, float y) {
   const std::int64_t diff = scaled(x) - scaled(y);
   const bool negative = diff < 0;
   const std::uint64_t magnitude = negative ? 0 - static_cast<std::uint64_t>(diff) : static_cast<std::uint64_t>(diff);
-  return round_to_float(negative, magnitude, -23);
+  return round_to_single(negative, magnitude, -23);
 }
 
 Results evaluate(std::int16_t a, std::int16_t b, std::int16_t c) {
   Results r{};
-  r.t1 = static_cast<float>(wrapped_sum(a, b, c));  // |t1| <= 2^15: exact
+  r.t1 = exact_single(wrapped_sum(a, b, c));
   r.t2 = rounded_root(round_to_double(radicand(a, b, c)));
   r.t = rounded_difference(r.t1, r.t2);
   return r;

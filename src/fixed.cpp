@@ -6,7 +6,7 @@
 
 namespace abceval {
 
-std::size_t fixed(float v, char* out) {
+std::size_t fixed(Single v, char* out) {
   const auto [negative, m, e] = float_parts(v);
   // |v| = m * 2^e with m < 2^24, and e <= 40 since |v| < 2^64.
 

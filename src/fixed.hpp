@@ -3,6 +3,8 @@
 
 #include <cstddef>
 
+#include "single.hpp"
+
 namespace abceval {
 
 // Room for the longest text: a sign, 20 integer digits, the point and six decimals.
@@ -12,6 +14,6 @@ inline constexpr std::size_t fixed_max = 28;
 // the length. The decimals are the exact value rounded to a multiple of
 // 10^-6, ties to even; the text starts with "-" when the sign bit is set.
 // v must be finite with |v| < 2^64.
-std::size_t fixed(float v, char* out);
+std::size_t fixed(Single v, char* out);
 
 }  // namespace abceval

@@ -1,8 +1,10 @@
-// A finite float taken apart into whole numbers, for exact integer work on it.
+// A finite single-precision value taken apart into whole numbers, for exact
+// integer work on it.
 #pragma once
 
-#include <bit>
 #include <cstdint>
+
+#include "single.hpp"
 
 namespace abceval {
 
@@ -12,8 +14,8 @@ struct FloatParts {
   int e;            // |v| = m * 2^e
 };
 
-constexpr FloatParts float_parts(float v) {
-  const std::uint32_t bits = std::bit_cast<std::uint32_t>(v);
+constexpr FloatParts float_parts(Single v) {
+  const std::uint32_t bits = v.bits;
   const int field = static_cast<int>((bits >> 23) & 0xFFu);
   const std::uint64_t fraction = bits & 0x7F'FFFFu;
   // A zero field holds the subnormals (and zero), without the hidden bit.

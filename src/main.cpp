@@ -18,7 +18,7 @@ using namespace abceval;
 
 namespace {
 
-void put_line(console::Output& out, float value) {
+void put_line(console::Output& out, Single value) {
   char text[fixed_max];
   out.put({text, fixed(value, text)});
   out.put(console::line_end());
@@ -88,9 +88,9 @@ int main(int argc, char** argv) {
   const std::int16_t b = values.b;
   const std::int16_t c = values.c;
   const Results results = evaluate(a, b, c);
-  const float t1 = results.t1;
-  const float t2 = results.t2;
-  const float t = results.t;
+  const Single t1 = results.t1;
+  const Single t2 = results.t2;
+  const Single t = results.t;
 
   put_line(out, t1);
   put_line(out, t2);

@@ -14,6 +14,8 @@
 #include "text.hpp"
 
 using namespace abceval;
+using reference::as_float;
+using reference::single;
 
 namespace {
 
@@ -135,7 +137,7 @@ std::ostream& operator<<(std::ostream& os, const Root& row) { return os << row.d
 class RoundedRoot : public testing::TestWithParam<Root> {};
 
 TEST_P(RoundedRoot, IsTheNearestFloat) {
-  const float got = rounded_root(GetParam().d);
+  const float got = as_float(rounded_root(GetParam().d));
   EXPECT_EQ(reference::bits(got), reference::bits(GetParam().root))
       << GetParam().d << ": " << reference::hex(got) << " != " << reference::hex(GetParam().root);
 }
@@ -155,35 +157,36 @@ INSTANTIATE_TEST_SUITE_P(Roots, RoundedRoot,
 // results above would catch either.
 TEST(RoundedRoot, RoundsOnceNotTwice) {
   const std::uint64_t d = round_to_double(radicand(-8122, 1103, 9225));
-  EXPECT_EQ(rounded_root(d), 76142056.0f);
+  EXPECT_EQ(as_float(rounded_root(d)), 76142056.0f);
   // The root in double, stored as a double, then rounded again to float.
   const auto twice = static_cast<float>(reference::as_double(std::sqrt(static_cast<double>(d))));
   EXPECT_EQ(twice, 76142064.0f);
 }
 
 TEST(RoundedRoot, RoundsTheExactRadicand) {
-  EXPECT_EQ(rounded_root(round_to_double(radicand(-30011, -28730, 1281))), 863857024.0f);
+  EXPECT_EQ(as_float(rounded_root(round_to_double(radicand(-30011, -28730, 1281)))), 863857024.0f);
   const double a = -30011, b = -28730, c = 1281;
   const double in_double = a * a * b * b + c * c + b * b * c * c + a * a + c * c * a * a + b * b;
-  EXPECT_EQ(rounded_root(static_cast<std::uint64_t>(in_double)), 863856960.0f);
+  EXPECT_EQ(as_float(rounded_root(static_cast<std::uint64_t>(in_double))), 863856960.0f);
 }
 
 TEST(RoundedRoot, BracketsTheRootForSampledRadicands) {
   std::mt19937_64 gen(1);
   for (int i = 0; i != 300'000; ++i) {
     const std::uint64_t d = gen() >> (1 + gen() % 63);
-    const float got = rounded_root(d);
+    const float got = as_float(rounded_root(d));
     ASSERT_TRUE(reference::is_rounded_root(d, got)) << d << ": " << reference::hex(got);
   }
 }
 
 TEST(RoundedDifference, RoundsTheExactDifferenceOnce) {
+  const auto difference = [](float x, float y) { return as_float(rounded_difference(single(x), single(y))); };
   // 2^24 + 1 is halfway between two floats: the even one wins.
-  EXPECT_EQ(rounded_difference(1.0f, -16777216.0f), 16777216.0f);
-  EXPECT_EQ(rounded_difference(3.0f, -16777216.0f), 16777220.0f);
-  EXPECT_EQ(rounded_difference(0.0f, 0.0f), 0.0f);
-  EXPECT_FALSE(std::signbit(rounded_difference(5.0f, 5.0f)));
-  EXPECT_EQ(rounded_difference(-32768.0f, 1859775360.0f), -1859808128.0f);
+  EXPECT_EQ(difference(1.0f, -16777216.0f), 16777216.0f);
+  EXPECT_EQ(difference(3.0f, -16777216.0f), 16777220.0f);
+  EXPECT_EQ(difference(0.0f, 0.0f), 0.0f);
+  EXPECT_FALSE(std::signbit(difference(5.0f, 5.0f)));
+  EXPECT_EQ(difference(-32768.0f, 1859775360.0f), -1859808128.0f);
 
   std::mt19937 gen(3);
   std::uniform_int_distribution<int> small(-32768, 32767);
@@ -193,7 +196,7 @@ TEST(RoundedDifference, RoundsTheExactDifferenceOnce) {
     const float y = std::ldexp(root(gen), -static_cast<int>(gen() % 30));
     if (y < 1.0f) continue;
     const float want = reference::rounded_difference(x, y);
-    const float got = rounded_difference(x, y);
+    const float got = difference(x, y);
     ASSERT_EQ(reference::bits(got), reference::bits(want)) << x << " - " << reference::hex(y);
   }
 }
@@ -206,12 +209,14 @@ TEST(Evaluate, ResultsStayInTheirRanges) {
     const auto b = static_cast<std::int16_t>(any(gen));
     const auto c = static_cast<std::int16_t>(any(gen));
     const Results r = evaluate(a, b, c);
-    ASSERT_TRUE(reference::is_rounded_root(round_to_double(radicand(a, b, c)), r.t2)) << a << ' ' << b << ' ' << c;
-    ASSERT_GE(r.t2, 0.0f);
-    ASSERT_LE(r.t2, 1859775360.0f);
-    ASSERT_GE(r.t, -1859808128.0f);
-    ASSERT_LE(r.t, 32767.0f);
-    ASSERT_FALSE(std::signbit(r.t) && r.t == 0.0f);
+    const float t2 = as_float(r.t2);
+    const float t = as_float(r.t);
+    ASSERT_TRUE(reference::is_rounded_root(round_to_double(radicand(a, b, c)), t2)) << a << ' ' << b << ' ' << c;
+    ASSERT_GE(t2, 0.0f);
+    ASSERT_LE(t2, 1859775360.0f);
+    ASSERT_GE(t, -1859808128.0f);
+    ASSERT_LE(t, 32767.0f);
+    ASSERT_FALSE(std::signbit(t) && t == 0.0f);
   }
 }
 

@@ -44,15 +44,18 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   require((v.count >= 1 || v.a == 0) && (v.count >= 2 || v.b == 0) && (v.count == 3 || v.c == 0));
 
   const Results r = evaluate(v.a, v.b, v.c);
-  require(is_whole(r.t1) && r.t1 >= -32768.0f && r.t1 <= 32767.0f);
-  require(r.t2 >= 0.0f && r.t2 <= 1859775360.0f && (r.t2 == 0.0f) == (v.a == 0 && v.b == 0 && v.c == 0));
-  require(reference::is_rounded_root(round_to_double(radicand(v.a, v.b, v.c)), r.t2));
-  require(r.t2 < 16777216.0f || (is_whole(r.t2) && static_cast<long long>(r.t2) % 2 == 0));
-  require(r.t >= -1859808128.0f && r.t <= 32767.0f);
-  require(reference::bits(r.t) == reference::bits(reference::rounded_difference(r.t1, r.t2)));
-  require(reference::bits(r.t1) != 0x8000'0000u && reference::bits(r.t) != 0x8000'0000u);
+  const float t1 = reference::as_float(r.t1);
+  const float t2 = reference::as_float(r.t2);
+  const float t = reference::as_float(r.t);
+  require(is_whole(t1) && t1 >= -32768.0f && t1 <= 32767.0f);
+  require(t2 >= 0.0f && t2 <= 1859775360.0f && (t2 == 0.0f) == (v.a == 0 && v.b == 0 && v.c == 0));
+  require(reference::is_rounded_root(round_to_double(radicand(v.a, v.b, v.c)), t2));
+  require(t2 < 16777216.0f || (is_whole(t2) && static_cast<long long>(t2) % 2 == 0));
+  require(t >= -1859808128.0f && t <= 32767.0f);
+  require(reference::bits(t) == reference::bits(reference::rounded_difference(t1, t2)));
+  require(reference::bits(t1) != 0x8000'0000u && reference::bits(t) != 0x8000'0000u);
 
-  for (const float x : {r.t1, r.t2, r.t}) {
+  for (const float x : {t1, t2, t}) {
     const std::string text = fixed_text(x);
     require(has_fixed_shape(text));
     require((text[0] == '-') == (x < 0.0f));

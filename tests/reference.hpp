@@ -7,15 +7,24 @@
 #include <cstdio>
 #include <string>
 
+#include "single.hpp"
+
 namespace reference {
 
 inline std::uint32_t bits(float v) { return std::bit_cast<std::uint32_t>(v); }
+
+// The program's single-precision values are bit patterns; the checks here
+// read them as the float they are.
+inline float as_float(abceval::Single v) { return std::bit_cast<float>(v.bits); }
+inline abceval::Single single(float v) { return {bits(v)}; }
 
 inline std::string hex(float v) {
   char text[64];
   std::snprintf(text, sizeof text, "%a (0x%08x)", static_cast<double>(v), static_cast<unsigned>(bits(v)));
   return text;
 }
+
+inline std::string hex(abceval::Single v) { return hex(as_float(v)); }
 
 // v rounded to double. A value kept in an x87 register has a 64-bit
 // significand, and a cast need not round it there; a store to memory does.

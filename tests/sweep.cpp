@@ -69,7 +69,7 @@ long sweep_roots(int k, int n) {
     const auto b = static_cast<std::int16_t>(-y);
     for (int x = 0; x <= y; ++x) {
       const auto a = static_cast<std::int16_t>(-x);
-      check_root(a, b, 0, rounded_root(round_to_double(radicand(a, b, 0))));
+      check_root(a, b, 0, reference::as_float(rounded_root(round_to_double(radicand(a, b, 0)))));
     }
     count += y + 1;
   }
@@ -84,18 +84,21 @@ void check_text(const char* what, int a, int b, int c, float v) {
 
 void check_triple(int a, int b, int c) {
   const Results r = evaluate(static_cast<std::int16_t>(a), static_cast<std::int16_t>(b), static_cast<std::int16_t>(c));
+  const float t1 = reference::as_float(r.t1);
+  const float t2 = reference::as_float(r.t2);
+  const float t = reference::as_float(r.t);
   // Up to 6 * 2^30: wider than a 32-bit long.
   const std::int64_t pair_sum =
       2 * (static_cast<std::int64_t>(a) * b + static_cast<std::int64_t>(b) * c + static_cast<std::int64_t>(c) * a);
   const std::int64_t low = ((pair_sum % 65536) + 65536) % 65536;
-  const auto t1 = static_cast<float>(low >= 32768 ? low - 65536 : low);
-  if (reference::bits(r.t1) != reference::bits(t1)) fail("t1", a, b, c, reference::hex(r.t1), reference::hex(t1));
-  check_root(a, b, c, r.t2);
-  const float t = reference::rounded_difference(r.t1, r.t2);
-  if (reference::bits(r.t) != reference::bits(t)) fail("t", a, b, c, reference::hex(r.t), reference::hex(t));
-  check_text("t1 text", a, b, c, r.t1);
-  check_text("t2 text", a, b, c, r.t2);
-  check_text("t text", a, b, c, r.t);
+  const auto want_t1 = static_cast<float>(low >= 32768 ? low - 65536 : low);
+  if (reference::bits(t1) != reference::bits(want_t1)) fail("t1", a, b, c, reference::hex(t1), reference::hex(want_t1));
+  check_root(a, b, c, t2);
+  const float want_t = reference::rounded_difference(t1, t2);
+  if (reference::bits(t) != reference::bits(want_t)) fail("t", a, b, c, reference::hex(t), reference::hex(want_t));
+  check_text("t1 text", a, b, c, t1);
+  check_text("t2 text", a, b, c, t2);
+  check_text("t text", a, b, c, t);
 }
 
 // Every int16 value is as likely as any other; the edges and small values

@@ -6,11 +6,14 @@
 #include <string>
 
 #include "fixed.hpp"
+#include "reference.hpp"
 
-inline std::string fixed_text(float v) {
+inline std::string fixed_text(abceval::Single v) {
   char buffer[abceval::fixed_max];
   return {buffer, abceval::fixed(v, buffer)};
 }
+
+inline std::string fixed_text(float v) { return fixed_text(reference::single(v)); }
 
 inline std::string printf_text(float v) {
   char buffer[64];

@@ -14,9 +14,6 @@ _start:
     subw %di, %cx
     xorb %al, %al
     rep stosb
-    // The coprocessor in its state after reset: round to nearest, all
-    // exceptions masked, whatever the program before left behind.
-    fninit
     // main(argc, argv), the arguments split from the command tail.
     subl $4, %esp
     movl %esp, %eax

@@ -77,12 +77,12 @@ bool same(std::string_view x, std::string_view y) {
   return true;
 }
 
-std::string_view text_of(float v, char (&buffer)[fixed_max]) { return {buffer, fixed(v, buffer)}; }
+std::string_view text_of(Single v, char (&buffer)[fixed_max]) { return {buffer, fixed(v, buffer)}; }
 
 int failures = 0;
 int checked = 0;
 
-void expect_text(std::string_view what, long long a, long long b, long long c, float got, const char* want) {
+void expect_text(std::string_view what, long long a, long long b, long long c, Single got, const char* want) {
   ++checked;
   char buffer[fixed_max];
   const std::string_view text = text_of(got, buffer);
@@ -120,7 +120,7 @@ void check_texts(const cases::Text* first, const cases::Text* last) {
   for (; first != last; ++first) {
     ++checked;
     char buffer[fixed_max];
-    const std::string_view text = text_of(first->value, buffer);
+    const std::string_view text = text_of(Single{std::bit_cast<std::uint32_t>(first->value)}, buffer);
     if (same(text, view(first->text))) continue;
     ++failures;
     Line line;
@@ -195,7 +195,7 @@ void print_sample() {
       const std::int16_t b = next16();
       const std::int16_t c = next16();
       const Results r = evaluate(a, b, c);
-      for (const float v : {r.t1, r.t2, r.t}) {
+      for (const Single v : {r.t1, r.t2, r.t}) {
         const auto bits = std::bit_cast<std::array<char, sizeof v>>(v);
         mix({bits.data(), bits.size()});
         char buffer[fixed_max];
