@@ -10,7 +10,8 @@ namespace {
 
 // v / 2^drop rounded to the nearest integer, ties to even, for 1 <= drop < 64.
 // `above` says the true value is strictly greater than v: bits below v's
-// last one were cut off already and were not all zero.
+// last one were cut off already and were not all zero. One copy serves both
+// roundings: the .com has room for no second.
 [[gnu::noinline]] std::uint64_t round_shift(std::uint64_t v, int drop, bool above) {
   const std::uint64_t q = v >> drop;
   const std::uint64_t rest = v & ((std::uint64_t{1} << drop) - 1);
