@@ -8,8 +8,8 @@
 #include <random>
 #include <vector>
 
-#include "evaluate.hpp"
-#include "fixed.hpp"
+#include "core/evaluate.hpp"
+#include "core/fixed.hpp"
 
 namespace {
 

@@ -6,7 +6,7 @@
 #include <cstddef>
 #include <string_view>
 
-#include "read_values.hpp"
+#include "core/read_values.hpp"
 
 namespace abceval::console {
 

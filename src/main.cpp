@@ -8,11 +8,11 @@
 #include <initializer_list>
 #include <string_view>
 
-#include "arguments.hpp"
+#include "core/arguments.hpp"
 #include "console.hpp"
-#include "evaluate.hpp"
-#include "fixed.hpp"
-#include "read_values.hpp"
+#include "core/evaluate.hpp"
+#include "core/fixed.hpp"
+#include "core/read_values.hpp"
 
 using namespace abceval;
 

@@ -119,7 +119,7 @@ class DosPackage(unittest.TestCase, DosText):
     def test_sources_are_the_release(self):
         with zipfile.ZipFile(os.path.join(self.folder, "SOURCE/ABCEVAL/SOURCES.ZIP")) as z:
             names = set(z.namelist())
-        for name in ("LICENSE", "CMakeLists.txt", "src/main.cpp", "src/console_dos.cpp", "src/dos/start.S"):
+        for name in ("LICENSE", "CMakeLists.txt", "src/main.cpp", "src/dos/console.cpp", "src/dos/start.S"):
             self.assertIn(f"abceval-{VERSION}/{name}", names)
 
     def test_the_program_runs_in_dosbox(self):

@@ -1,4 +1,4 @@
-#include "evaluate.hpp"
+#include "core/evaluate.hpp"
 
 #include <gtest/gtest.h>
 

@@ -1,4 +1,4 @@
-#include "fixed.hpp"
+#include "core/fixed.hpp"
 
 #include <gtest/gtest.h>
 

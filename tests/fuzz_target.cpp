@@ -7,8 +7,8 @@
 #include <cstdlib>
 #include <string>
 
-#include "evaluate.hpp"
-#include "read_values.hpp"
+#include "core/evaluate.hpp"
+#include "core/read_values.hpp"
 #include "reference.hpp"
 #include "text.hpp"
 

@@ -1,4 +1,4 @@
-#include "read_values.hpp"
+#include "core/read_values.hpp"
 
 #include <gtest/gtest.h>
 

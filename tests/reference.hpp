@@ -7,7 +7,7 @@
 #include <cstdio>
 #include <string>
 
-#include "single.hpp"
+#include "core/single.hpp"
 
 namespace reference {
 

@@ -26,7 +26,7 @@
 #include <thread>
 #include <vector>
 
-#include "evaluate.hpp"
+#include "core/evaluate.hpp"
 #include "reference.hpp"
 #include "text.hpp"
 

@@ -5,7 +5,7 @@
 #include <cstdio>
 #include <string>
 
-#include "fixed.hpp"
+#include "core/fixed.hpp"
 #include "reference.hpp"
 
 inline std::string fixed_text(abceval::Single v) {

@@ -1,4 +1,4 @@
-#include "arguments.hpp"
+#include "core/arguments.hpp"
 
 namespace abceval {
 

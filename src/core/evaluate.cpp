@@ -1,9 +1,9 @@
-#include "evaluate.hpp"
+#include "core/evaluate.hpp"
 
 #include <bit>
 
-#include "float_parts.hpp"
-#include "int16.hpp"
+#include "core/float_parts.hpp"
+#include "core/int16.hpp"
 
 namespace abceval {
 namespace {

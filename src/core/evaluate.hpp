@@ -4,7 +4,7 @@
 
 #include <cstdint>
 
-#include "single.hpp"
+#include "core/single.hpp"
 
 namespace abceval {
 

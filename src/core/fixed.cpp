@@ -1,8 +1,8 @@
-#include "fixed.hpp"
+#include "core/fixed.hpp"
 
 #include <cstdint>
 
-#include "float_parts.hpp"
+#include "core/float_parts.hpp"
 
 namespace abceval {
 

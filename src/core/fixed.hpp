@@ -3,7 +3,7 @@
 
 #include <cstddef>
 
-#include "single.hpp"
+#include "core/single.hpp"
 
 namespace abceval {
 

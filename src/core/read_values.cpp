@@ -1,6 +1,6 @@
-#include "read_values.hpp"
+#include "core/read_values.hpp"
 
-#include "int16.hpp"
+#include "core/int16.hpp"
 
 namespace abceval {
 

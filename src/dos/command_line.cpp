@@ -1,5 +1,5 @@
 // The arguments for main, from the command tail in the program's segment.
-#include "command_line.hpp"
+#include "dos/command_line.hpp"
 
 namespace {
 

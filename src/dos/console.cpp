@@ -2,7 +2,7 @@
 // the console, files and devices, DOS's line input with its echo and editing,
 // and a key read without echo. Line ends are a carriage return and a line
 // feed, on the console and in a file alike.
-#include "console_dos.hpp"
+#include "dos/seam.hpp"
 
 #include <cerrno>
 

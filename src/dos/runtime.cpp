@@ -4,7 +4,7 @@
 #include <cstddef>
 #include <cstdint>
 
-#include "divide.hpp"
+#include "dos/divide.hpp"
 
 extern "C" {
 

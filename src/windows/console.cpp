@@ -1,7 +1,7 @@
 // The console on Windows: the console through its own input modes and input
 // events, pipes and files through ReadFile and WriteFile. Line ends are a
 // carriage return and a line feed, on the console and in a file alike.
-#include "console_windows.hpp"
+#include "windows/seam.hpp"
 
 #include <atomic>
 #include <cerrno>

@@ -15,9 +15,9 @@
 
 #include "console.hpp"
 #include "core_cases.hpp"
-#include "evaluate.hpp"
-#include "fixed.hpp"
-#include "read_values.hpp"
+#include "core/evaluate.hpp"
+#include "core/fixed.hpp"
+#include "core/read_values.hpp"
 
 using namespace abceval;
 

@@ -2,7 +2,7 @@
 // DOSBox's disk never reports itself full, so the full-disk path is shown
 // here; and the 64-bit division the DOS build brings along, against the
 // host's own.
-#include "console_dos.hpp"
+#include "dos/seam.hpp"
 
 #include <gtest/gtest.h>
 

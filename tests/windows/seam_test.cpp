@@ -1,7 +1,7 @@
 // The decisions of the Windows key wait, tested through their seam: the
 // console mode it sets, which input events end it, and how a failed write is
 // reported.
-#include "console_windows.hpp"
+#include "windows/seam.hpp"
 
 #include <gtest/gtest.h>
 
