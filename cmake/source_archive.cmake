@@ -52,7 +52,17 @@ else()
   endif()
 endif()
 
-execute_process(COMMAND ${git} archive --prefix=${PREFIX} -o "${OUT}" ${what} WORKING_DIRECTORY "${source}"
+# The format from the name, whatever its case (DOS names are upper case).
+string(TOLOWER "${OUT}" name)
+if(name MATCHES "\\.zip$")
+  set(format zip)
+elseif(name MATCHES "\\.tar\\.gz$")
+  set(format tar.gz)
+else()
+  message(FATAL_ERROR "${OUT}: neither .zip nor .tar.gz")
+endif()
+execute_process(COMMAND ${git} archive --format=${format} --prefix=${PREFIX} -o "${OUT}" ${what}
+                WORKING_DIRECTORY "${source}"
                 RESULT_VARIABLE status ERROR_VARIABLE error)
 if(scratch)
   file(REMOVE_RECURSE "${scratch}")
