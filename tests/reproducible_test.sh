@@ -1,0 +1,76 @@
+#!/usr/bin/env bash
+# Every download built twice, as two users would build it: from the same
+# sources in two folders of different depth, with umask 022 and 002, the time
+# zones UTC and Pacific/Kiritimati, and the locales C.UTF-8 and de_DE.UTF-8.
+# Each artefact must be the same bytes in both; a difference names the
+# artefact and shows diffoscope's summary of where the two differ.
+# Usage: tests/reproducible_test.sh [work folder]   (needs what the test
+# command's native, Windows, DOS and web builds need, and diffoscope)
+set -euo pipefail
+root=$(cd "$(dirname "$0")/.." && pwd)
+work=${1:-$(mktemp -d)}
+jobs=$(nproc)
+version=$(sed -n 's/^project(abceval VERSION \([0-9.]*\).*/\1/p' "$root/CMakeLists.txt")
+
+# The sources as a download holds them: what HEAD holds, or, outside a
+# checkout, the tree's files.
+cmake -DGIT="$(command -v git)" -DSOURCE="$root" -DBUILD="$work" -DOUT="$work/sources.tar.gz" \
+  -DPREFIX=abceval/ "-DDATE=0 +0000" -P "$root/cmake/source_archive.cmake"
+
+# One user's build of every download, in the folder $1.
+build_all() {
+  local top=$1
+  mkdir -p "$top"
+  tar -xzf "$work/sources.tar.gz" -C "$top"
+  local src=$top/abceval
+  (
+    cd "$src"
+    cmake -S . -B build -DABCEVAL_TESTS=OFF
+    cmake --build build -j "$jobs"
+    cmake --build build --target source_archive
+    (cd build && cpack -G DEB)
+    cmake -S . -B build-windows -DCMAKE_TOOLCHAIN_FILE=cmake/mingw-w64-x86_64.cmake -DABCEVAL_TESTS=OFF
+    cmake --build build-windows -j "$jobs" --target download
+    cmake -S . -B build-dos -DCMAKE_TOOLCHAIN_FILE=cmake/msdos.cmake -DABCEVAL_TESTS=OFF
+    cmake --build build-dos -j "$jobs" --target download
+    cmake -S . -B build-web -DCMAKE_TOOLCHAIN_FILE=cmake/wasm32.cmake -DABCEVAL_TESTS=OFF
+    cmake --build build-web -j "$jobs"
+  ) >"$top.log" 2>&1 || {
+    tail -n 40 "$top.log"
+    echo "the build in $top failed"
+    exit 1
+  }
+}
+
+one=$work/one
+two=$work/a/second/user
+(umask 022 && TZ=UTC LC_ALL=C.UTF-8 build_all "$one")
+(umask 002 && TZ=Pacific/Kiritimati LC_ALL=de_DE.UTF-8 build_all "$two")
+
+artefacts=(
+  build/abceval "build/abceval_${version}_amd64.deb" "build/abceval-$version.tar.gz" build/SHA256SUMS
+  build-windows/abceval.exe "build-windows/abceval-$version-windows-x86_64.zip" build-windows/SHA256SUMS
+  build-dos/abceval.com build-dos/ABCEVAL.ZIP build-dos/SHA256SUMS
+  build-web/abceval.wasm build-web/index.html build-web/page.js build-web/runtime.js build-web/xterm.js
+  build-web/xterm.css build-web/abceval.txt
+)
+differ=0
+for artefact in "${artefacts[@]}"; do
+  a=$one/abceval/$artefact
+  b=$two/abceval/$artefact
+  if [ ! -f "$a" ] || [ ! -f "$b" ]; then
+    echo "MISSING $artefact"
+    differ=1
+  elif cmp -s "$a" "$b"; then
+    echo "same    $artefact ($(wc -c <"$a") bytes)"
+  else
+    echo "DIFFERS $artefact"
+    diffoscope --no-progress --text - "$a" "$b" | head -n 40 || true
+    differ=1
+  fi
+done
+if [ "$differ" -ne 0 ]; then
+  echo "the two builds differ"
+  exit 1
+fi
+echo "${#artefacts[@]} artefacts the same bytes in both builds"
