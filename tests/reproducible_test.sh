@@ -9,6 +9,7 @@
 set -euo pipefail
 root=$(cd "$(dirname "$0")/.." && pwd)
 work=${1:-$(mktemp -d)}
+mkdir -p "$work"
 jobs=$(nproc)
 version=$(sed -n 's/^project(abceval VERSION \([0-9.]*\).*/\1/p' "$root/CMakeLists.txt")
 
