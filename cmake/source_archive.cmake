@@ -61,6 +61,8 @@ elseif(name MATCHES "\\.tar\\.gz$")
 else()
   message(FATAL_ERROR "${OUT}: neither .zip nor .tar.gz")
 endif()
+# A ZIP keeps each entry's time in local time: the same for everyone in UTC.
+set(ENV{TZ} UTC)
 execute_process(COMMAND ${git} archive --format=${format} --prefix=${PREFIX} -o "${OUT}" ${what}
                 WORKING_DIRECTORY "${source}"
                 RESULT_VARIABLE status ERROR_VARIABLE error)

@@ -29,7 +29,7 @@ build_all() {
     cmake -S . -B build -DABCEVAL_TESTS=OFF
     cmake --build build -j "$jobs"
     cmake --build build --target source_archive
-    (cd build && cpack -G DEB)
+    cmake --build build --target deb
     cmake -S . -B build-windows -DCMAKE_TOOLCHAIN_FILE=cmake/mingw-w64-x86_64.cmake -DABCEVAL_TESTS=OFF
     cmake --build build-windows -j "$jobs" --target download
     cmake -S . -B build-dos -DCMAKE_TOOLCHAIN_FILE=cmake/msdos.cmake -DABCEVAL_TESTS=OFF

@@ -3,9 +3,10 @@
 # again under AddressSanitizer and UndefinedBehaviorSanitizer, again with
 # clang, for 32-bit x86 with the x87 unit and for 64-bit ARM under
 # qemu-user, a bounded fuzz run, the Windows build under Wine, the MS-DOS
-# build in DOSBox, the web page in Node and Chromium, the downloads, and the
-# Debian package. A part whose tools are missing is skipped with a note,
-# except under CI, where that is a failure.
+# build in DOSBox, the web page in Node and Chromium, the downloads, every
+# download built twice and compared, and the Debian package. Each part
+# first checks its tools: a part whose tools are missing is skipped with one
+# line naming them, except under CI, where that is a failure.
 set -euo pipefail
 cd "$(dirname "$0")/.."
 jobs=$(nproc)
@@ -67,6 +68,9 @@ packages=(cmake g++ clang libclang-rt-14-dev lld libgtest-dev googletest libbenc
   lintian git qemu-user libstdc++-12-dev-arm64-cross libgcc-12-dev-arm64-cross libc6-dev-arm64-cross binutils-aarch64-linux-gnu
   wasi-libc llvm-14 libc++-14-dev-wasm32 libc++abi-14-dev-wasm32 libclang-rt-14-dev-wasm32 binaryen
   chromium chromium-driver python3-selenium)
+# Installed without what they recommend, which for diffoscope is every tool
+# it could ever compare with.
+lean_packages=(diffoscope-minimal)
 # Node.js and npm, for the page's terminal: Debian's only where there is no
 # npm already (Debian's npm cannot be installed beside another Node.js).
 command -v npm >/dev/null 2>&1 || packages+=(nodejs npm)
@@ -77,10 +81,20 @@ if command -v dpkg-query >/dev/null 2>&1 && command -v apt-get >/dev/null 2>&1; 
   for package in "${packages[@]}"; do
     dpkg-query -W -f='${Status}' "$package" 2>/dev/null | grep -q 'install ok installed' || missing+=("$package")
   done
-  if [ "${#missing[@]}" -ne 0 ]; then
-    echo "== Installing what is missing: ${missing[*]}"
+  lean_missing=()
+  for package in "${lean_packages[@]}"; do
+    dpkg-query -W -f='${Status}' "$package" 2>/dev/null | grep -q 'install ok installed' || lean_missing+=("$package")
+  done
+  if [ "${#missing[@]}" -ne 0 ] || [ "${#lean_missing[@]}" -ne 0 ]; then
+    echo "== Installing what is missing: ${missing[*]} ${lean_missing[*]}"
     "${as_root[@]}" apt-get update -qq
-    "${as_root[@]}" env DEBIAN_FRONTEND=noninteractive apt-get install -y -qq "${missing[@]}" >/dev/null
+    if [ "${#missing[@]}" -ne 0 ]; then
+      "${as_root[@]}" env DEBIAN_FRONTEND=noninteractive apt-get install -y -qq "${missing[@]}" >/dev/null
+    fi
+    if [ "${#lean_missing[@]}" -ne 0 ]; then
+      "${as_root[@]}" env DEBIAN_FRONTEND=noninteractive apt-get install -y -qq --no-install-recommends \
+        "${lean_missing[@]}" >/dev/null
+    fi
   fi
   # A locale with a decimal comma, so the locale test has something to prove.
   if ! locale -a 2>/dev/null | grep -qi '^de_DE\.utf-\?8$' && [ -f /etc/locale.gen ]; then
@@ -209,9 +223,16 @@ if have wine dosbox git groff python3; then
     awk '{print $5, $9}'
 fi
 
+echo "== Reproducible downloads: every artefact built twice, as two users would, the same bytes"
+if have wine dosbox git groff cpack x86_64-w64-mingw32-g++-posix clang++ ld.lld llvm-ar-14 wasm-opt npm diffoscope; then
+  repro=$(mktemp -d)
+  tail_lines=20 quiet tests/reproducible_test.sh "$repro"
+  rm -rf "$repro"
+fi
+
 echo "== Debian package"
 if have cpack dpkg-deb dpkg-shlibdeps file; then
-  (cd build && cpack -G DEB >/dev/null)
+  cmake --build build --target deb >/dev/null
   deb=$(ls build/abceval_*.deb)
   dpkg-deb --info "$deb" | grep -E '^ (Package|Version|Maintainer|Section|Depends):'
   root=$(mktemp -d)
