@@ -6,7 +6,8 @@
 # source archive, or a copy of one) it holds the tree's files less what
 # .gitignore leaves out and less the build folder BUILD, which are the same
 # files, stamped with DATE, the release's own date, so that no build's time
-# goes into it.
+# goes into it. With -DEVERY_FILE=ON it holds every file under SOURCE, as a
+# download's staging folder is archived.
 execute_process(COMMAND ${GIT} -C "${SOURCE}" rev-parse --show-toplevel
                 OUTPUT_VARIABLE top OUTPUT_STRIP_TRAILING_WHITESPACE ERROR_QUIET RESULT_VARIABLE status)
 if(status EQUAL 0)
@@ -14,7 +15,7 @@ if(status EQUAL 0)
 endif()
 file(REAL_PATH "${SOURCE}" source)
 
-if(status EQUAL 0 AND top STREQUAL source)
+if(status EQUAL 0 AND top STREQUAL source AND NOT EVERY_FILE)
   set(what HEAD)
   set(git ${GIT} -C "${source}")
 else()
@@ -23,7 +24,14 @@ else()
   string(RANDOM LENGTH 12 tag)
   set(scratch "${BUILD}/source-index-${tag}")
   file(REMOVE_RECURSE "${scratch}")
-  set(git ${GIT} --git-dir=${scratch} --work-tree=${source})
+  # None of the user's settings may change what goes in: no ignore list of
+  # theirs, no line ends converted.
+  set(git ${GIT} -c core.excludesFile=/dev/null -c core.autocrlf=false -c core.fileMode=true
+      --git-dir=${scratch} --work-tree=${source})
+  set(add add -A)
+  if(EVERY_FILE)
+    set(add add -A -f)
+  endif()
   set(ENV{GIT_AUTHOR_NAME} abceval)
   set(ENV{GIT_AUTHOR_EMAIL} abceval@abceval.invalid)
   set(ENV{GIT_AUTHOR_DATE} "${DATE}")
@@ -37,7 +45,7 @@ else()
     if(inside AND NOT inside MATCHES "^\\.\\.")
       file(APPEND "${scratch}/info/exclude" "/${inside}/\n")
     endif()
-    execute_process(COMMAND ${git} add -A RESULT_VARIABLE status ERROR_VARIABLE error)
+    execute_process(COMMAND ${git} ${add} RESULT_VARIABLE status ERROR_VARIABLE error)
   endif()
   if(NOT status EQUAL 0)
     file(REMOVE_RECURSE "${scratch}")

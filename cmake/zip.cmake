@@ -1,11 +1,11 @@
 # Writes the files under DIR into the ZIP file OUT so that the same files
-# give the same bytes, whoever makes it, where and when: every file under
-# DIR in sorted order, each stamped with DATE (the release's moment, or
-# SOURCE_DATE_EPOCH), read as UTC whatever the time zone, and with the same
-# permissions whatever the umask. Run as a script:
-#   cmake -DDIR=folder -DOUT=file.zip -DDATE="2026-12-22 12:00:00 UTC" -P zip.cmake
+# give the same bytes, whoever makes it, where and when: git archives them
+# (cmake/source_archive.cmake), so the entries come in git's order, with
+# git's two modes (set here from the kind of file, whatever the umask), and
+# stamped with EPOCH (the release's moment, or SOURCE_DATE_EPOCH) in UTC.
+# Run as a script:
+#   cmake -DGIT=git -DDIR=folder -DOUT=file.zip -DEPOCH=seconds -P zip.cmake
 file(GLOB_RECURSE files LIST_DIRECTORIES false RELATIVE "${DIR}" "${DIR}/*")
-list(SORT files)
 if(NOT files)
   message(FATAL_ERROR "nothing to put in ${OUT}: ${DIR} is empty")
 endif()
@@ -18,9 +18,10 @@ foreach(name ${files})
   endif()
 endforeach()
 file(REMOVE "${OUT}")
-execute_process(COMMAND ${CMAKE_COMMAND} -E env TZ=UTC LC_ALL=C
-                        ${CMAKE_COMMAND} -E tar cf "${OUT}" --format=zip "--mtime=${DATE}" ${files}
-                WORKING_DIRECTORY "${DIR}" RESULT_VARIABLE status)
+get_filename_component(out_folder "${OUT}" DIRECTORY)
+execute_process(COMMAND ${CMAKE_COMMAND} -DGIT=${GIT} -DSOURCE=${DIR} -DBUILD=${out_folder} -DOUT=${OUT} -DPREFIX=
+                        "-DDATE=${EPOCH} +0000" -DEVERY_FILE=ON -P ${CMAKE_CURRENT_LIST_DIR}/source_archive.cmake
+                RESULT_VARIABLE status)
 if(NOT status EQUAL 0)
   message(FATAL_ERROR "could not write ${OUT}")
 endif()
