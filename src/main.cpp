@@ -8,8 +8,8 @@
 #include <initializer_list>
 #include <string_view>
 
-#include "core/arguments.hpp"
 #include "console.hpp"
+#include "core/arguments.hpp"
 #include "core/evaluate.hpp"
 #include "core/fixed.hpp"
 #include "core/read_values.hpp"

@@ -37,23 +37,21 @@ TEST_P(ParseArguments, AsksForOneThing) {
 
 INSTANTIATE_TEST_SUITE_P(
     Table, ParseArguments,
-    testing::Values(Line{{}, false, Request::dialogue, ""}, Line{{}, true, Request::dialogue, ""},
-                    Line{{"--help"}, false, Request::help, ""}, Line{{"--help"}, true, Request::help, ""},
-                    Line{{"/?"}, true, Request::help, ""}, Line{{"/?"}, false, Request::usage_error, "/?"},
-                    Line{{"--version"}, false, Request::version, ""}, Line{{"--version"}, true, Request::version, ""},
-                    // Only the exact words: no abbreviations, nothing after them, no other case.
-                    Line{{"--hel"}, false, Request::usage_error, "--hel"},
-                    Line{{"--ver"}, true, Request::usage_error, "--ver"},
-                    Line{{"--helpme"}, false, Request::usage_error, "--helpme"},
-                    Line{{"--versions"}, true, Request::usage_error, "--versions"},
-                    Line{{"/??"}, true, Request::usage_error, "/??"}, Line{{"/"}, true, Request::usage_error, "/"},
-                    Line{{"-?"}, true, Request::usage_error, "-?"}, Line{{"/H"}, true, Request::usage_error, "/H"},
-                    Line{{"--VERSION"}, false, Request::usage_error, "--VERSION"},
-                    Line{{""}, false, Request::usage_error, ""},
-                    // One request at a time: the first word that does not fit is named.
-                    Line{{"--help", "--help"}, false, Request::usage_error, "--help"},
-                    Line{{"/?", "x"}, true, Request::usage_error, "x"},
-                    Line{{"x", "y"}, false, Request::usage_error, "x"}));
+    testing::Values(
+        Line{{}, false, Request::dialogue, ""}, Line{{}, true, Request::dialogue, ""},
+        Line{{"--help"}, false, Request::help, ""}, Line{{"--help"}, true, Request::help, ""},
+        Line{{"/?"}, true, Request::help, ""}, Line{{"/?"}, false, Request::usage_error, "/?"},
+        Line{{"--version"}, false, Request::version, ""}, Line{{"--version"}, true, Request::version, ""},
+        // Only the exact words: no abbreviations, nothing after them, no other case.
+        Line{{"--hel"}, false, Request::usage_error, "--hel"}, Line{{"--ver"}, true, Request::usage_error, "--ver"},
+        Line{{"--helpme"}, false, Request::usage_error, "--helpme"},
+        Line{{"--versions"}, true, Request::usage_error, "--versions"},
+        Line{{"/??"}, true, Request::usage_error, "/??"}, Line{{"/"}, true, Request::usage_error, "/"},
+        Line{{"-?"}, true, Request::usage_error, "-?"}, Line{{"/H"}, true, Request::usage_error, "/H"},
+        Line{{"--VERSION"}, false, Request::usage_error, "--VERSION"}, Line{{""}, false, Request::usage_error, ""},
+        // One request at a time: the first word that does not fit is named.
+        Line{{"--help", "--help"}, false, Request::usage_error, "--help"},
+        Line{{"/?", "x"}, true, Request::usage_error, "x"}, Line{{"x", "y"}, false, Request::usage_error, "x"}));
 
 TEST(HelpText, EveryLineFitsAnEightyColumnScreen) {
   for (const bool slash : {false, true}) {

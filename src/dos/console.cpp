@@ -2,12 +2,12 @@
 // the console, files and devices, DOS's line input with its echo and editing,
 // and a key read without echo. Line ends are a carriage return and a line
 // feed, on the console and in a file alike.
-#include "dos/seam.hpp"
+#include "console.hpp"
 
 #include <cerrno>
 
-#include "console.hpp"
 #include "dos/int21.hpp"
+#include "dos/seam.hpp"
 
 namespace abceval::console {
 

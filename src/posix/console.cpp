@@ -1,5 +1,7 @@
 // The console on POSIX systems: terminals through termios, pipes and files
 // through read(2) and write(2).
+#include "console.hpp"
+
 #include <poll.h>
 #include <signal.h>
 #include <sys/stat.h>
@@ -9,8 +11,6 @@
 #include <cerrno>
 #include <cstring>
 #include <iterator>
-
-#include "console.hpp"
 
 namespace abceval::console {
 

@@ -4,10 +4,10 @@
 // the program pause: the build runs through Binaryen's Asyncify, which
 // unwinds the program's stack into a buffer of its own while the host waits
 // and winds it back when the host has what was asked for.
+#include "console.hpp"
+
 #include <cstdint>
 #include <cstring>
-
-#include "console.hpp"
 
 namespace {
 

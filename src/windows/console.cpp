@@ -1,13 +1,13 @@
 // The console on Windows: the console through its own input modes and input
 // events, pipes and files through ReadFile and WriteFile. Line ends are a
 // carriage return and a line feed, on the console and in a file alike.
-#include "windows/seam.hpp"
+#include "console.hpp"
 
 #include <atomic>
 #include <cerrno>
 #include <cstring>
 
-#include "console.hpp"
+#include "windows/seam.hpp"
 
 namespace abceval::console {
 

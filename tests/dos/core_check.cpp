@@ -14,10 +14,10 @@
 #include <string_view>
 
 #include "console.hpp"
-#include "core_cases.hpp"
 #include "core/evaluate.hpp"
 #include "core/fixed.hpp"
 #include "core/read_values.hpp"
+#include "core_cases.hpp"
 
 using namespace abceval;
 
