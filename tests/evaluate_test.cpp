@@ -84,6 +84,14 @@ TEST(WrappedSum, IsTwiceThePairSumsModuloTwoToTheSixteen) {
   }
 }
 
+TEST(ExactSingle, HoldsEverySixteenBitIntegerAsTheHardwareConversionDoes) {
+  for (int v = -32768; v <= 32767; ++v) {
+    const float want = static_cast<float>(v);
+    const Single got = exact_single(static_cast<std::int16_t>(v));
+    ASSERT_EQ(got.bits, reference::bits(want)) << v << ": " << reference::hex(got) << " != " << reference::hex(want);
+  }
+}
+
 TEST(Radicand, IsExactUpToItsLargest) {
   EXPECT_EQ(radicand(0, 0, 0), 0u);
   EXPECT_EQ(radicand(1, 2, 3), 63u);
@@ -149,6 +157,11 @@ INSTANTIATE_TEST_SUITE_P(Roots, RoundedRoot,
                                          Root{16781313ull * 16781313ull, 16781312.0f},
                                          // (4097 * 4098 + 1)^2: halfway, up to the even neighbour.
                                          Root{16789507ull * 16789507ull, 16789508.0f},
+                                         // (2^25 + 2)^2: halfway, down to the even neighbour; one more
+                                         // lies above halfway, though the root of its top 50 bits is a
+                                         // tie: the two bits below them decide.
+                                         Root{33554434ull * 33554434ull, 33554432.0f},
+                                         Root{33554434ull * 33554434ull + 1, 33554436.0f},
                                          Root{3458764517041766400u, 1859775360.0f}));
 
 // Two shortcuts look right and are not: a root in double precision rounded
