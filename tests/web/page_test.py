@@ -63,7 +63,9 @@ class ThePage(unittest.TestCase):
         """The terminal's rows as the eye reads them: no blanks at the end of
         a row (an erased character is a blank written over it), and no
         blank rows at the end."""
+        # Empty until the page's script has made its terminal.
         rows = self.driver.execute_script(
+            "if (!window.abceval) return [];"
             "const b = window.abceval.term.buffer.active; const rows = [];"
             "for (let i = 0; i < b.length; i++) rows.push(b.getLine(i).translateToString(true));"
             "return rows;")
