@@ -1,7 +1,7 @@
 #!/usr/bin/env bash
-# Builds and runs every test: the whole suite with GCC (the sweep included),
-# again under AddressSanitizer and UndefinedBehaviorSanitizer, again with
-# clang, for 32-bit x86 with the x87 unit and for 64-bit ARM under
+# Builds and runs every test: the whole suite with GCC (the sweep and the
+# exhaustive checks included), again under AddressSanitizer and
+# UndefinedBehaviorSanitizer, again with clang, for 32-bit x86 with the x87 unit and for 64-bit ARM under
 # qemu-user, a bounded fuzz run, the Windows build under Wine, the MS-DOS
 # build in DOSBox, the web page in Node and Chromium, the downloads, every
 # download built twice and compared, and the Debian package. Each part
@@ -52,7 +52,7 @@ quiet() {
 sweep() {
   local log
   log=$(mktemp)
-  if ! ctest --test-dir "$1" --output-on-failure -L sweep -V >"$log" 2>&1; then
+  if ! ctest --test-dir "$1" --output-on-failure -L sweep -LE exhaustive -V >"$log" 2>&1; then
     tail -n 60 "$log"
     exit 1
   fi
@@ -106,13 +106,13 @@ fi
 # Warnings are errors in every build here.
 export CXXFLAGS="${CXXFLAGS:-} -Werror"
 
-echo "== GCC: every test, with the full sweep"
+echo "== GCC: every test, with the full sweep and the exhaustive checks"
 need cmake ctest g++ groff man col
 cmake -S . -B build -DABCEVAL_TESTS=ON
 cmake --build build -j "$jobs"
 ctest --test-dir build --output-on-failure -j "$jobs"
-# What the sweep checked, from the log of that run.
-grep -E '^(threads:|roots|sampled|[0-9]+ failures)' build/Testing/Temporary/LastTest.log
+# What the sweep and the exhaustive checks covered, from the log of that run.
+grep -E '^(threads:|roots|sampled|[0-9]+ failures|exhaustive:)' build/Testing/Temporary/LastTest.log
 
 echo "== AddressSanitizer and UndefinedBehaviorSanitizer, no recovery (GCC; sweep with 10^6 samples)"
 quiet cmake -S . -B build-asan -DABCEVAL_TESTS=ON -DABCEVAL_SANITIZE=ON -DCMAKE_BUILD_TYPE=RelWithDebInfo

@@ -12,8 +12,6 @@
 // ABCEVAL_SWEEP_SAMPLES does the same). Prints what it checked and how long
 // it took; exits 1 on the first failures, printed with the triple and both
 // values in hexfloat.
-#include <sched.h>
-
 #include <atomic>
 #include <chrono>
 #include <cinttypes>
@@ -26,6 +24,7 @@
 #include <thread>
 #include <vector>
 
+#include "cores.hpp"
 #include "core/evaluate.hpp"
 #include "reference.hpp"
 #include "text.hpp"
@@ -125,25 +124,6 @@ long sweep_samples(std::uint64_t seed, long samples, int k, int n) {
   return count;
 }
 
-// The cores this process may run on, which can be fewer than the machine has.
-int cores() {
-  cpu_set_t set;
-  if (sched_getaffinity(0, sizeof set, &set) == 0) return std::max(1, CPU_COUNT(&set));
-  return static_cast<int>(std::max(1u, std::thread::hardware_concurrency()));
-}
-
-template <typename Work>
-long on_all_cores(Work work) {
-  const int n = cores();
-  std::vector<long> counts(static_cast<std::size_t>(n));
-  std::vector<std::thread> threads;
-  for (int k = 0; k != n; ++k) threads.emplace_back([&, k] { counts[static_cast<std::size_t>(k)] = work(k, n); });
-  for (auto& t : threads) t.join();
-  long total = 0;
-  for (long c : counts) total += c;
-  return total;
-}
-
 }  // namespace
 
 int main(int argc, char** argv) {
@@ -156,12 +136,13 @@ int main(int argc, char** argv) {
   const auto seconds = [&] { return std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count(); };
   std::printf("threads: %d\n", cores());
 
-  const long roots = on_all_cores([](int k, int n) { return sweep_roots(k, n); });
-  std::printf("roots with c = 0, every pair of magnitudes: %ld checked (%.1f s)\n", roots, seconds());
+  const long long roots = on_all_cores([](int k, int n) { return sweep_roots(k, n); });
+  std::printf("roots with c = 0, every pair of magnitudes: %lld checked (%.1f s)\n", roots, seconds());
 
   for (const std::uint64_t seed : {fixed_seed, fresh_seed}) {
-    const long n = on_all_cores([&](int k, int threads) { return sweep_samples(seed, samples / 2, k, threads); });
-    std::printf("sampled triples, seed %" PRIu64 ": %ld checked, t1 t2 t and their texts (%.1f s)\n", seed, n,
+    const long long n =
+        on_all_cores([&](int k, int threads) { return sweep_samples(seed, samples / 2, k, threads); });
+    std::printf("sampled triples, seed %" PRIu64 ": %lld checked, t1 t2 t and their texts (%.1f s)\n", seed, n,
                 seconds());
   }
 

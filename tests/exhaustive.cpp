@@ -1,0 +1,265 @@
+// The core's steps checked over their whole domains, each against a
+// reference that shares no code with the program:
+//
+// - text: the fixed-point text of every binary32 value below 2^32 in
+//   magnitude, both signs, the subnormals included (2,667,577,344 values),
+//   against an exact computation of the value's millionths in 128-bit
+//   integers, which is itself first checked against the C library's %.6f;
+// - roots: rounded_root at every switch point. It is monotone (see
+//   evaluate.cpp), so it is right for every radicand of the program's range
+//   exactly when, for each single-precision value r from 1 up, the least d
+//   whose root rounds to r or more, worked out from r alone, gives r or more
+//   and d - 1 gives less. Where the roots of neighbouring integers lie more
+//   than a step apart, several values share one d; above that, d gives r
+//   and d - 1 the value below it;
+// - integers: rounded_difference for every integer difference of magnitude
+//   below 2^31, against the processor's conversion of the integer to float:
+//   that is t whenever t2 is 2^24 or more (t2 is then an integer);
+// - radicands: round_to_double for every combination that its rounding
+//   depends on (the width, the dropped bits, the parity of what is kept),
+//   against the processor's conversion to double.
+//
+// Usage: exhaustive [text] [roots] [integers] [radicands]   (all by default).
+// Prints what each check covered and how long it took, and when a check
+// fails, how long it took to find the first failure; exits 1 on any.
+#include <atomic>
+#include <chrono>
+#include <cinttypes>
+#include <cstdint>
+#include <cstdio>
+#include <cstring>
+#include <mutex>
+#include <random>
+#include <string>
+
+#include "core/evaluate.hpp"
+#include "core/fixed.hpp"
+#include "cores.hpp"
+#include "reference.hpp"
+
+using namespace abceval;
+using u128 = unsigned __int128;
+
+namespace {
+
+const auto start = std::chrono::steady_clock::now();
+
+double seconds() { return std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count(); }
+
+std::atomic<long long> failures{0};
+std::atomic<bool> failed_once{false};
+std::mutex report_lock;
+
+void fail(const char* what, const std::string& given, const std::string& got, const std::string& want) {
+  if (!failed_once.exchange(true)) std::printf("first failure after %.1f s\n", seconds());
+  if (failures.fetch_add(1) >= 10) return;
+  std::lock_guard<std::mutex> hold(report_lock);
+  std::printf("FAIL %s for %s: got %s, want %s\n", what, given.c_str(), got.c_str(), want.c_str());
+}
+
+std::string hex_bits(std::uint32_t bits) { return reference::hex(std::bit_cast<float>(bits)); }
+
+// The value's text from its exact number of millionths: m * 2^e * 10^6,
+// rounded to the nearest integer, ties to even, in 128-bit integers; then
+// the digits of that number with the point six places from the right.
+std::size_t reference_text(std::uint32_t bits, char* out) {
+  const unsigned field = (bits >> 23) & 0xFFu;
+  const std::uint64_t m = field == 0 ? bits & 0x7F'FFFFu : (bits & 0x7F'FFFFu) | 0x80'0000u;
+  const int e = field == 0 ? -149 : static_cast<int>(field) - 150;
+  const u128 exact = static_cast<u128>(m) * 1'000'000u;  // below 2^44
+  u128 millionths = 0;
+  if (e >= 0) {
+    millionths = exact << e;  // e <= 8 below 2^32
+  } else if (-e < 128) {
+    const int shift = -e;
+    millionths = exact >> shift;
+    const u128 rest = exact - (millionths << shift);
+    const u128 half = static_cast<u128>(1) << (shift - 1);
+    if (rest > half || (rest == half && (millionths & 1) != 0)) ++millionths;
+  }  // else exact * 2^e is below 2^-83: no millionth at all
+  auto n = static_cast<std::uint64_t>(millionths);
+  char digits[32];
+  int count = 0;
+  do {
+    digits[count++] = static_cast<char>('0' + n % 10);
+    n /= 10;
+    if (count == 6) digits[count++] = '.';
+  } while (n != 0 || count < 8);
+  std::size_t length = 0;
+  if ((bits >> 31) != 0) out[length++] = '-';
+  while (count != 0) out[length++] = digits[--count];
+  return length;
+}
+
+// The reference itself, against the C library's %.6f of the value widened
+// to double, on a sample of every kind of value in the domain.
+void check_the_text_reference() {
+  std::mt19937 gen(20261222);
+  for (int i = 0; i != 1'000'000; ++i) {
+    const auto bits = static_cast<std::uint32_t>((gen() & 0x8000'0000u) | (gen() % 159) << 23 | (gen() & 0x7F'FFFFu));
+    char mine[64];
+    const std::string ours(mine, reference_text(bits, mine));
+    char theirs[64];
+    std::snprintf(theirs, sizeof theirs, "%.6f", static_cast<double>(std::bit_cast<float>(bits)));
+    if (ours != theirs) fail("the text reference", hex_bits(bits), ours, theirs);
+  }
+}
+
+// Values below 2^32 in magnitude: biased exponents 0..158, both signs.
+constexpr std::uint64_t text_values = std::uint64_t{2} * 159 << 23;
+
+long long check_texts(int k, int n) {
+  const std::uint64_t first = text_values * static_cast<std::uint64_t>(k) / static_cast<std::uint64_t>(n);
+  const std::uint64_t last = text_values * static_cast<std::uint64_t>(k + 1) / static_cast<std::uint64_t>(n);
+  for (std::uint64_t i = first; i != last; ++i) {
+    const std::uint64_t half = text_values / 2;
+    const auto bits = static_cast<std::uint32_t>((i >= half ? 0x8000'0000u : 0u) | (i >= half ? i - half : i));
+    char got[fixed_max];
+    char want[64];
+    const std::size_t got_length = fixed(Single{bits}, got);
+    const std::size_t want_length = reference_text(bits, want);
+    if (got_length != want_length || std::memcmp(got, want, got_length) != 0) {
+      fail("text", hex_bits(bits), std::string(got, got_length), std::string(want, want_length));
+    }
+  }
+  return static_cast<long long>(last - first);
+}
+
+// The largest radicand: all three inputs -32768.
+constexpr std::uint64_t largest_d = 3 * (std::uint64_t{1} << 60) + 3 * (std::uint64_t{1} << 30);
+
+// The least d whose root rounds to the value with these bits or more, for
+// values of at least 1 (and below 2^32): from the midpoint between it and
+// the value below, squared exactly.
+std::uint64_t switch_point(std::uint32_t bits) {
+  const std::uint64_t q = (bits & 0x7F'FFFFu) | 0x80'0000u;
+  const int e = static_cast<int>((bits >> 23) & 0xFFu) - 150;  // r = q * 2^e
+  // In units of 2^(e-2): r is 4q, and the midpoint 4q - 2, or 4q - 1 where r
+  // is a power of two and the step below it is half as wide.
+  const std::uint64_t mid = q == 0x80'0000u ? 4 * q - 1 : 4 * q - 2;
+  const u128 square = static_cast<u128>(mid) * mid;  // midpoint^2 * 2^(4 - 2e)
+  const int shift = 4 - 2 * e;
+  // At an exact tie the even significand wins: r's when q is even.
+  const bool r_wins_a_tie = (q & 1) == 0;
+  if (shift <= 0) {
+    const auto whole = static_cast<std::uint64_t>(square << -shift);
+    return r_wins_a_tie ? whole : whole + 1;
+  }
+  const auto whole = static_cast<std::uint64_t>(square >> shift);
+  const bool fraction = (square & ((static_cast<u128>(1) << shift) - 1)) != 0;
+  if (fraction) return whole + 1;
+  return r_wins_a_tie ? whole : whole + 1;
+}
+
+// The values from 1.0 (bits 0x3F800000) up to the root of the largest d.
+long long check_roots(int k, int n, std::uint32_t last_bits) {
+  const std::uint32_t first_bits = 0x3F80'0000u;
+  const std::uint64_t span = last_bits - first_bits + 1;
+  const auto share = [&](int i) {
+    return static_cast<std::uint32_t>(first_bits + span * static_cast<std::uint64_t>(i) / static_cast<std::uint64_t>(n));
+  };
+  const std::uint32_t from = share(k);
+  const std::uint32_t to = share(k + 1);
+  for (std::uint32_t bits = from; bits != to; ++bits) {
+    const std::uint64_t d = switch_point(bits);
+    // Positive values order as their bits do.
+    const Single at = rounded_root(d);
+    const Single before = rounded_root(d - 1);
+    if (at.bits < bits) {
+      fail("root at its switch point", std::to_string(d), hex_bits(at.bits), "at least " + hex_bits(bits));
+    }
+    if (before.bits >= bits) {
+      fail("root just below its switch point", std::to_string(d - 1), hex_bits(before.bits),
+           "less than " + hex_bits(bits));
+    }
+  }
+  return to - from;
+}
+
+// n = x - y with x = n mod 256 and y a multiple of 256 below 2^31 + 256:
+// both are single-precision values, as rounded_difference requires.
+long long check_integers(int k, int n) {
+  const std::int64_t first = -(std::int64_t{1} << 31) + 1;
+  const std::int64_t count = (std::int64_t{1} << 32) - 1;
+  const std::int64_t from = first + count * k / n;
+  const std::int64_t to = first + count * (k + 1) / n;
+  for (std::int64_t i = from; i != to; ++i) {
+    const std::int64_t x = i & 255;
+    const std::int64_t y = x - i;
+    const Single got =
+        rounded_difference(reference::single(static_cast<float>(x)), reference::single(static_cast<float>(y)));
+    const auto want = static_cast<float>(i);
+    if (got.bits != reference::bits(want)) fail("integer difference", std::to_string(i), hex_bits(got.bits), reference::hex(want));
+  }
+  return to - from;
+}
+
+// Every width a radicand can have above 53 bits (up to 62), every pattern of
+// the dropped bits, and kept parts of both parities, at the bottom, middle
+// and top of their range (the top carries into a new bit).
+long long check_radicands() {
+  long long count = 0;
+  for (int width = 54; width <= 62; ++width) {
+    const int drop = width - 53;
+    for (const std::uint64_t kept : {std::uint64_t{1} << 52, (std::uint64_t{1} << 52) + 1,
+                                     (std::uint64_t{3} << 51) - 1, std::uint64_t{3} << 51,
+                                     (std::uint64_t{1} << 53) - 2, (std::uint64_t{1} << 53) - 1}) {
+      for (std::uint64_t dropped = 0; dropped != std::uint64_t{1} << drop; ++dropped) {
+        const std::uint64_t s = kept << drop | dropped;
+        const std::uint64_t got = round_to_double(s);
+        const std::uint64_t want = reference::hardware_double(s);
+        if (got != want) fail("radicand to double", std::to_string(s), std::to_string(got), std::to_string(want));
+        ++count;
+      }
+    }
+  }
+  return count;
+}
+
+bool wanted(int argc, char** argv, const char* name) {
+  if (argc <= 1) return true;
+  for (int i = 1; i != argc; ++i) {
+    if (std::strcmp(argv[i], name) == 0) return true;
+  }
+  return false;
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+  std::printf("threads: %d\n", cores());
+  if (wanted(argc, argv, "text")) {
+    check_the_text_reference();
+    const double begun = seconds();
+    const long long n = on_all_cores(check_texts);
+    std::printf("exhaustive: the text of every binary32 below 2^32, both signs: %lld checked (%.1f s)\n", n,
+                seconds() - begun);
+  }
+  if (wanted(argc, argv, "roots")) {
+    const double begun = seconds();
+    const std::uint32_t last = rounded_root(largest_d).bits;
+    // The top of the range: past the last switch point the function stays
+    // at this value, which must be the root of the largest radicand.
+    if (!reference::is_rounded_root(largest_d, std::bit_cast<float>(last))) {
+      fail("root of the largest radicand", std::to_string(largest_d), hex_bits(last), "its rounded root");
+    }
+    const long long n = on_all_cores([last](int k, int threads) { return check_roots(k, threads, last); });
+    std::printf("exhaustive: the root at every switch point up to the largest radicand: %lld checked (%.1f s)\n",
+                n, seconds() - begun);
+  }
+  if (wanted(argc, argv, "integers")) {
+    const double begun = seconds();
+    const long long n = on_all_cores(check_integers);
+    std::printf("exhaustive: every integer difference below 2^31 rounded to single: %lld checked (%.1f s)\n", n,
+                seconds() - begun);
+  }
+  if (wanted(argc, argv, "radicands")) {
+    const double begun = seconds();
+    const long long n = check_radicands();
+    std::printf("exhaustive: the radicand's rounding to double, every case: %lld checked (%.1f s)\n", n,
+                seconds() - begun);
+  }
+  const long long failed = failures.load();
+  std::printf("exhaustive: %lld failures; %.1f s in all\n", failed, seconds());
+  return failed == 0 ? 0 : 1;
+}
