@@ -6,7 +6,7 @@
 //   against an exact computation of the value's millionths in 128-bit
 //   integers, which is itself first checked against the C library's %.6f;
 // - roots: rounded_root at every switch point. It is monotone (see
-//   evaluate.cpp), so it is right for every radicand of the program's range
+//   evaluate.hpp), so it is right for every radicand of the program's range
 //   exactly when, for each single-precision value r from 1 up, the least d
 //   whose root rounds to r or more, worked out from r alone, gives r or more
 //   and d - 1 gives less. Where the roots of neighbouring integers lie more

@@ -27,7 +27,10 @@ Single exact_single(std::int16_t v);
 // kept as the integer it is.
 std::uint64_t round_to_double(std::uint64_t s);
 
-// The square root of d rounded once to single precision, ties to even.
+// The square root of d rounded once to single precision, ties to even. The
+// integer root and its remainder settle the rounding exactly, so the result
+// is a rounding to nearest (non-decreasing) of sqrt (increasing): the function
+// is monotone in d, and right for every d when right at each switch point.
 Single rounded_root(std::uint64_t d);
 
 // The exact difference x - y rounded once to single precision, ties to even;
