@@ -156,7 +156,8 @@ long long check_roots(int k, int n, std::uint32_t last_bits) {
   const std::uint32_t first_bits = 0x3F80'0000u;
   const std::uint64_t span = last_bits - first_bits + 1;
   const auto share = [&](int i) {
-    return static_cast<std::uint32_t>(first_bits + span * static_cast<std::uint64_t>(i) / static_cast<std::uint64_t>(n));
+    return static_cast<std::uint32_t>(first_bits +
+                                      span * static_cast<std::uint64_t>(i) / static_cast<std::uint64_t>(n));
   };
   const std::uint32_t from = share(k);
   const std::uint32_t to = share(k + 1);
@@ -189,7 +190,8 @@ long long check_integers(int k, int n) {
     const Single got =
         rounded_difference(reference::single(static_cast<float>(x)), reference::single(static_cast<float>(y)));
     const auto want = static_cast<float>(i);
-    if (got.bits != reference::bits(want)) fail("integer difference", std::to_string(i), hex_bits(got.bits), reference::hex(want));
+    if (got.bits != reference::bits(want))
+      fail("integer difference", std::to_string(i), hex_bits(got.bits), reference::hex(want));
   }
   return to - from;
 }
@@ -201,9 +203,9 @@ long long check_radicands() {
   long long count = 0;
   for (int width = 54; width <= 62; ++width) {
     const int drop = width - 53;
-    for (const std::uint64_t kept : {std::uint64_t{1} << 52, (std::uint64_t{1} << 52) + 1,
-                                     (std::uint64_t{3} << 51) - 1, std::uint64_t{3} << 51,
-                                     (std::uint64_t{1} << 53) - 2, (std::uint64_t{1} << 53) - 1}) {
+    for (const std::uint64_t kept :
+         {std::uint64_t{1} << 52, (std::uint64_t{1} << 52) + 1, (std::uint64_t{3} << 51) - 1, std::uint64_t{3} << 51,
+          (std::uint64_t{1} << 53) - 2, (std::uint64_t{1} << 53) - 1}) {
       for (std::uint64_t dropped = 0; dropped != std::uint64_t{1} << drop; ++dropped) {
         const std::uint64_t s = kept << drop | dropped;
         const std::uint64_t got = round_to_double(s);
@@ -244,8 +246,8 @@ int main(int argc, char** argv) {
       fail("root of the largest radicand", std::to_string(largest_d), hex_bits(last), "its rounded root");
     }
     const long long n = on_all_cores([last](int k, int threads) { return check_roots(k, threads, last); });
-    std::printf("exhaustive: the root at every switch point up to the largest radicand: %lld checked (%.1f s)\n",
-                n, seconds() - begun);
+    std::printf("exhaustive: the root at every switch point up to the largest radicand: %lld checked (%.1f s)\n", n,
+                seconds() - begun);
   }
   if (wanted(argc, argv, "integers")) {
     const double begun = seconds();

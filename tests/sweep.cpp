@@ -24,8 +24,8 @@
 #include <thread>
 #include <vector>
 
-#include "cores.hpp"
 #include "core/evaluate.hpp"
+#include "cores.hpp"
 #include "reference.hpp"
 #include "text.hpp"
 
@@ -140,8 +140,7 @@ int main(int argc, char** argv) {
   std::printf("roots with c = 0, every pair of magnitudes: %lld checked (%.1f s)\n", roots, seconds());
 
   for (const std::uint64_t seed : {fixed_seed, fresh_seed}) {
-    const long long n =
-        on_all_cores([&](int k, int threads) { return sweep_samples(seed, samples / 2, k, threads); });
+    const long long n = on_all_cores([&](int k, int threads) { return sweep_samples(seed, samples / 2, k, threads); });
     std::printf("sampled triples, seed %" PRIu64 ": %lld checked, t1 t2 t and their texts (%.1f s)\n", seed, n,
                 seconds());
   }
