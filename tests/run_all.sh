@@ -232,7 +232,7 @@ fi
 
 echo "== Debian package"
 if have cpack dpkg-deb dpkg-shlibdeps file; then
-  cmake --build build --target deb >/dev/null
+  quiet cmake --build build --target deb
   deb=$(ls build/abceval_*.deb)
   dpkg-deb --info "$deb" | grep -E '^ (Package|Version|Maintainer|Section|Depends):'
   root=$(mktemp -d)
