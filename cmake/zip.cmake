@@ -20,7 +20,7 @@ endforeach()
 file(REMOVE "${OUT}")
 get_filename_component(out_folder "${OUT}" DIRECTORY)
 execute_process(COMMAND ${CMAKE_COMMAND} -DGIT=${GIT} -DSOURCE=${DIR} -DBUILD=${out_folder} -DOUT=${OUT} -DPREFIX=
-                        "-DDATE=${EPOCH} +0000" -DEVERY_FILE=ON -P ${CMAKE_CURRENT_LIST_DIR}/source_archive.cmake
+                        "-DDATE=@${EPOCH} +0000" -DEVERY_FILE=ON -P ${CMAKE_CURRENT_LIST_DIR}/source_archive.cmake
                 RESULT_VARIABLE status)
 if(NOT status EQUAL 0)
   message(FATAL_ERROR "could not write ${OUT}")

@@ -16,7 +16,7 @@ version=$(sed -n 's/^project(abceval VERSION \([0-9.]*\).*/\1/p' "$root/CMakeLis
 # The sources as a download holds them: what HEAD holds, or, outside a
 # checkout, the tree's files.
 cmake -DGIT="$(command -v git)" -DSOURCE="$root" -DBUILD="$work" -DOUT="$work/sources.tar.gz" \
-  -DPREFIX=abceval/ "-DDATE=0 +0000" -P "$root/cmake/source_archive.cmake"
+  -DPREFIX=abceval/ "-DDATE=@0 +0000" -P "$root/cmake/source_archive.cmake"
 
 # One user's build of every download, in the folder $1.
 build_all() {
