@@ -1,10 +1,11 @@
 #!/usr/bin/env bash
 # Builds and runs every test: the whole suite with GCC (the sweep and the
 # exhaustive checks included), again under AddressSanitizer and
-# UndefinedBehaviorSanitizer, again with clang, for 32-bit x86 with the x87 unit and for 64-bit ARM under
-# qemu-user, a bounded fuzz run, the Windows build under Wine, the MS-DOS
-# build in DOSBox, the web page in Node and Chromium, the downloads, every
-# download built twice and compared, and the Debian package. Each part
+# UndefinedBehaviorSanitizer, again with clang, for 32-bit x86 with the x87
+# unit and for 64-bit ARM under qemu-user, a bounded fuzz run, the Windows
+# build under Wine, the MS-DOS build in DOSBox, the web page in Node and
+# Chromium, the downloads, every download built twice and compared, and the
+# Debian package. Each part
 # first checks its tools: a part whose tools are missing is skipped with one
 # line naming them, except under CI, where that is a failure.
 set -euo pipefail
@@ -77,24 +78,24 @@ command -v npm >/dev/null 2>&1 || packages+=(nodejs npm)
 if command -v dpkg-query >/dev/null 2>&1 && command -v apt-get >/dev/null 2>&1; then
   as_root=()
   [ "$(id -u)" -eq 0 ] || as_root=(sudo)
-  missing=()
-  for package in "${packages[@]}"; do
-    dpkg-query -W -f='${Status}' "$package" 2>/dev/null | grep -q 'install ok installed' || missing+=("$package")
-  done
-  lean_missing=()
-  for package in "${lean_packages[@]}"; do
-    dpkg-query -W -f='${Status}' "$package" 2>/dev/null | grep -q 'install ok installed' || lean_missing+=("$package")
-  done
+  # The named packages that are not installed, one a line.
+  not_installed() {
+    local package
+    for package in "$@"; do
+      dpkg-query -W -f='${Status}' "$package" 2>/dev/null | grep -q 'install ok installed' || echo "$package"
+    done
+  }
+  # apt-get install with the given options, for packages after a --.
+  apt_install() {
+    "${as_root[@]}" env DEBIAN_FRONTEND=noninteractive apt-get install -y -qq "$@" >/dev/null
+  }
+  mapfile -t missing < <(not_installed "${packages[@]}")
+  mapfile -t lean_missing < <(not_installed "${lean_packages[@]}")
   if [ "${#missing[@]}" -ne 0 ] || [ "${#lean_missing[@]}" -ne 0 ]; then
     echo "== Installing what is missing: ${missing[*]} ${lean_missing[*]}"
     "${as_root[@]}" apt-get update -qq
-    if [ "${#missing[@]}" -ne 0 ]; then
-      "${as_root[@]}" env DEBIAN_FRONTEND=noninteractive apt-get install -y -qq "${missing[@]}" >/dev/null
-    fi
-    if [ "${#lean_missing[@]}" -ne 0 ]; then
-      "${as_root[@]}" env DEBIAN_FRONTEND=noninteractive apt-get install -y -qq --no-install-recommends \
-        "${lean_missing[@]}" >/dev/null
-    fi
+    [ "${#missing[@]}" -eq 0 ] || apt_install -- "${missing[@]}"
+    [ "${#lean_missing[@]}" -eq 0 ] || apt_install --no-install-recommends -- "${lean_missing[@]}"
   fi
   # A locale with a decimal comma, so the locale test has something to prove.
   if ! locale -a 2>/dev/null | grep -qi '^de_DE\.utf-\?8$' && [ -f /etc/locale.gen ]; then
