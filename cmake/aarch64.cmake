@@ -9,6 +9,10 @@ set(CMAKE_C_COMPILER clang)
 set(CMAKE_C_COMPILER_TARGET ${triple})
 set(CMAKE_CXX_COMPILER clang++)
 set(CMAKE_CXX_COMPILER_TARGET ${triple})
+# Nothing here throws. Without exception tables the program needs no library
+# but the C library, as on x86: clang's tables name the C++ runtime's
+# personality routine in every function that has any.
+set(CMAKE_CXX_FLAGS_INIT "-fno-exceptions")
 set(CMAKE_EXE_LINKER_FLAGS_INIT "-fuse-ld=lld")
 
 set(CMAKE_FIND_ROOT_PATH /usr/${triple})
@@ -23,6 +27,12 @@ if(QEMU_AARCH64)
 endif()
 # The same for a program that a test starts through the emulator itself.
 set(ABCEVAL_EMULATOR_ENVIRONMENT QEMU_LD_PREFIX=/usr/${triple})
+
+# Its downloads: the Debian package's architecture and the static tarball's
+# processor name; strip from the cross binutils, which know its objects.
+set(ABCEVAL_DEBIAN_ARCHITECTURE arm64)
+set(ABCEVAL_LINUX_PROCESSOR aarch64)
+find_program(CMAKE_STRIP ${triple}-strip)
 
 # The program itself uses no floating point: clang's switch keeps the
 # floating-point and SIMD registers out of its sources.

@@ -5,6 +5,7 @@ naming each instruction found, if any of it uses a floating-point unit.
 Usage:
   machine_code_test.py x86 OBJDUMP [-M i8086] OBJECT...
   machine_code_test.py aarch64 OBJDUMP OBJECT...
+  machine_code_test.py arm OBJDUMP OBJECT...
   machine_code_test.py wasm WASM-DIS MODULE...
 
 x86: any x87 instruction (each x87 mnemonic starts with f; wait too), and any
@@ -13,6 +14,10 @@ roots, minimum and maximum, compares, conversions, rounding, and the access
 to their control register. Copies and bit operations on the vector registers
 (which compilers use to move and clear memory) compute nothing and pass.
 aarch64: any instruction of the floating-point unit (f..., scvtf, ucvtf).
+arm: any instruction of the VFP or NEON unit (each starts with v), and any call
+of the run-time library's floating-point helpers, which is what a float
+operation becomes when the unit is switched off (__aeabi_fadd, __aeabi_d2iz,
+__addsf3, sqrtf, ...).
 wasm: any f32. or f64. instruction, and any conversion from or to them."""
 
 import re
@@ -43,6 +48,26 @@ def aarch64_float(mnemonic, operands):
     return mnemonic.startswith("f") or mnemonic in ("scvtf", "ucvtf")
 
 
+def arm_float(mnemonic, operands):
+    return mnemonic.startswith("v")
+
+
+# The soft-float helpers of the ARM run-time ABI and of libgcc, and the C
+# library's functions of float values that the compiler calls in their place.
+ARM_SOFT_FLOAT = re.compile(
+    r"\b(?:__aeabi_(?:[fd](?:add|sub|rsub|mul|div|neg|cmp[a-z]*|2[a-z0-9]+)|[iul]+2[fd]|l2[fd]|f2d|d2f)|"
+    r"__[a-z]+[sdt]f[0-9]?|sqrtf?|fmaf?|floorf?|ceilf?|roundf?|truncf?|ldexpf?|frexpf?)\b")
+
+
+def arm_helper_calls(tool, path):
+    """The relocations of the object that name a floating-point helper."""
+    done = subprocess.run([tool, "-r", path], capture_output=True, text=True)
+    if done.returncode != 0:
+        raise SystemExit(f"{tool} -r failed on {path}: {done.stderr}")
+    return [f"call of {line.split()[-1]}" for line in done.stdout.splitlines()
+            if len(line.split()) >= 3 and ARM_SOFT_FLOAT.fullmatch(line.split()[-1])]
+
+
 def instructions(tool, arguments, path):
     """(mnemonic, operands, line) for each instruction objdump shows."""
     done = subprocess.run([tool, "-d", "--no-show-raw-insn", *arguments, path], capture_output=True, text=True)
@@ -69,8 +94,8 @@ def main(argv):
             hits = [line.strip() for line in text.splitlines() if WASM.search(line)]
             examined += len(text.splitlines())
         else:
-            test = x86_float if kind == "x86" else aarch64_float
-            hits = []
+            test = {"x86": x86_float, "aarch64": aarch64_float, "arm": arm_float}[kind]
+            hits = arm_helper_calls(tool, path) if kind == "arm" else []
             for mnemonic, operands, line in instructions(tool, arguments, path):
                 examined += 1
                 if test(mnemonic, operands):
