@@ -1,7 +1,7 @@
 # The download target (cmake --build <build> --target download) of a
 # platform whose download is a ZIP: the staging folder is made afresh and
 # filled by the platform's own commands, then archived the one reproducible
-# way (cmake/zip.cmake) and listed in SHA256SUMS beside the ZIP. A download
+# way (cmake/archive.cmake) and listed in SHA256SUMS beside the ZIP. A download
 # needs groff, for the manual as plain text, and git, which archives it; the
 # program needs neither, so without them the target is left out.
 #   include(${PROJECT_SOURCE_DIR}/cmake/download.cmake)
@@ -18,7 +18,7 @@ function(abceval_zip_download zip stage)
     COMMAND ${CMAKE_COMMAND} -E rm -rf ${stage} ${zip}
     ${ARGN}
     COMMAND ${CMAKE_COMMAND} -DGIT=${GIT} -DDIR=${stage} -DOUT=${zip} -DEPOCH=${ABCEVAL_EPOCH}
-            -P ${PROJECT_SOURCE_DIR}/cmake/zip.cmake
+            -P ${PROJECT_SOURCE_DIR}/cmake/archive.cmake
     COMMAND ${CMAKE_COMMAND} -DFILES=${zip} -P ${PROJECT_SOURCE_DIR}/cmake/checksums.cmake
     COMMAND ${CMAKE_COMMAND} -E echo "download: ${zip}"
     DEPENDS abceval

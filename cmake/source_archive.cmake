@@ -71,7 +71,9 @@ else()
 endif()
 # A ZIP keeps each entry's time in local time: the same for everyone in UTC.
 set(ENV{TZ} UTC)
-execute_process(COMMAND ${git} archive --format=${format} --prefix=${PREFIX} -o "${OUT}" ${what}
+# A tar's entries get git's modes less tar.umask, whose own default leaves
+# files writable by the group: 022 gives a download's usual 644 and 755.
+execute_process(COMMAND ${git} -c tar.umask=022 archive --format=${format} --prefix=${PREFIX} -o "${OUT}" ${what}
                 WORKING_DIRECTORY "${source}"
                 RESULT_VARIABLE status ERROR_VARIABLE error)
 if(scratch)
