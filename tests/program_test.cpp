@@ -16,6 +16,7 @@
 #include <vector>
 
 #include "dialogues.hpp"
+#include "program_under_test.hpp"
 
 namespace {
 
@@ -102,7 +103,7 @@ Outcome run_fed(const std::function<void(int, pid_t)>& feed, Out where = Out::pi
     std::vector<char*> argv;
 #ifdef ABCEVAL_EMULATOR
     argv.push_back(const_cast<char*>(ABCEVAL_EMULATOR));
-    argv.push_back(const_cast<char*>(ABCEVAL_PROGRAM));
+    argv.push_back(const_cast<char*>(program_under_test()));
 #else
     argv.push_back(const_cast<char*>("abceval"));
 #endif
@@ -111,7 +112,7 @@ Outcome run_fed(const std::function<void(int, pid_t)>& feed, Out where = Out::pi
 #ifdef ABCEVAL_EMULATOR
     execv(ABCEVAL_EMULATOR, argv.data());
 #else
-    execv(ABCEVAL_PROGRAM, argv.data());
+    execv(program_under_test(), argv.data());
 #endif
     _exit(127);
   }

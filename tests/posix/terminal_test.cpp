@@ -24,6 +24,8 @@
 #include <string>
 #include <thread>
 
+#include "program_under_test.hpp"
+
 namespace {
 
 using namespace std::chrono_literals;
@@ -208,6 +210,7 @@ class Terminal {
   // The session leader: the shell's part. Reports the program's pid, hands
   // the foreground about when told, and reports the program's wait status.
   [[noreturn]] void lead(int report, int command) {
+    const char* const program = program_under_test();
     setsid();
     ioctl(slave_, TIOCSCTTY, 0);
     // A shell may set the foreground from the background.
@@ -227,7 +230,7 @@ class Terminal {
       dup2(slave_, 1);
       dup2(slave_, 2);
       for (int fd = 3; fd < 64; ++fd) close(fd);
-      execl(ABCEVAL_PROGRAM, "abceval", static_cast<char*>(nullptr));
+      execl(program, "abceval", static_cast<char*>(nullptr));
       _exit(127);
     }
     setpgid(pid, pid);
