@@ -29,7 +29,11 @@ build_all() {
     cmake -S . -B build -DABCEVAL_TESTS=OFF
     cmake --build build -j "$jobs"
     cmake --build build --target source_archive
-    cmake --build build --target deb
+    cmake --build build --target deb tarball
+    for processor in i386 aarch64 armhf; do
+      cmake -S . -B "build-$processor" -DCMAKE_TOOLCHAIN_FILE="cmake/$processor.cmake" -DABCEVAL_TESTS=OFF
+      cmake --build "build-$processor" --target deb tarball
+    done
     cmake -S . -B build-windows -DCMAKE_TOOLCHAIN_FILE=cmake/mingw-w64-x86_64.cmake -DABCEVAL_TESTS=OFF
     cmake --build build-windows -j "$jobs" --target download
     cmake -S . -B build-dos -DCMAKE_TOOLCHAIN_FILE=cmake/msdos.cmake -DABCEVAL_TESTS=OFF
@@ -49,7 +53,14 @@ two=$work/a/second/user
 (umask 002 && TZ=Pacific/Kiritimati LC_ALL=de_DE.UTF-8 build_all "$two")
 
 artefacts=(
-  build/abceval "build/abceval_${version}_amd64.deb" "build/abceval-$version.tar.gz" build/SHA256SUMS
+  build/abceval "build/abceval_${version}_amd64.deb" "build/abceval-$version.tar.gz" build/static/abceval
+  "build/abceval-$version-linux-x86_64.tar.gz" build/SHA256SUMS
+  build-i386/abceval "build-i386/abceval_${version}_i386.deb" build-i386/static/abceval
+  "build-i386/abceval-$version-linux-i386.tar.gz" build-i386/SHA256SUMS
+  build-aarch64/abceval "build-aarch64/abceval_${version}_arm64.deb" build-aarch64/static/abceval
+  "build-aarch64/abceval-$version-linux-aarch64.tar.gz" build-aarch64/SHA256SUMS
+  build-armhf/abceval "build-armhf/abceval_${version}_armhf.deb" build-armhf/static/abceval
+  "build-armhf/abceval-$version-linux-armhf.tar.gz" build-armhf/SHA256SUMS
   build-windows/abceval.exe "build-windows/abceval-$version-windows-x86_64.zip" build-windows/SHA256SUMS
   build-dos/abceval.com build-dos/ABCEVAL.ZIP build-dos/SHA256SUMS
   build-web/abceval.wasm build-web/index.html build-web/page.js build-web/runtime.js build-web/xterm.js

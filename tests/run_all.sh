@@ -2,10 +2,11 @@
 # Builds and runs every test: the whole suite with GCC (the sweep and the
 # exhaustive checks included), again under AddressSanitizer and
 # UndefinedBehaviorSanitizer, again with clang, for 32-bit x86 with the x87
-# unit and for 64-bit ARM under qemu-user, a bounded fuzz run, the Windows
-# build under Wine, the MS-DOS build in DOSBox, the web page in Node and
-# Chromium, the downloads, every download built twice and compared, and the
-# Debian package. Each part
+# unit and for 64-bit and 32-bit ARM under qemu-user, a bounded fuzz run, the
+# Windows build under Wine, the MS-DOS build in DOSBox, the web page in Node
+# and Chromium, the downloads, every download built twice and compared, and
+# the Linux downloads: a Debian package and a static tarball per processor.
+# Each part
 # first checks its tools: a part whose tools are missing is skipped with one
 # line naming them, except under CI, where that is a failure.
 set -euo pipefail
@@ -67,6 +68,7 @@ sweep() {
 packages=(cmake g++ clang libclang-rt-14-dev lld libgtest-dev googletest libbenchmark-dev valgrind locales
   groff-base man-db dpkg-dev file g++-mingw-w64-x86-64 wine64 g++-multilib dosbox xvfb xdotool python3
   lintian git qemu-user libstdc++-12-dev-arm64-cross libgcc-12-dev-arm64-cross libc6-dev-arm64-cross binutils-aarch64-linux-gnu
+  libstdc++-12-dev-armhf-cross libgcc-12-dev-armhf-cross libc6-dev-armhf-cross binutils-arm-linux-gnueabihf
   wasi-libc llvm-14 libc++-14-dev-wasm32 libc++abi-14-dev-wasm32 libclang-rt-14-dev-wasm32 binaryen
   chromium chromium-driver python3-selenium)
 # Installed without what they recommend, which for diffoscope is every tool
@@ -144,6 +146,7 @@ processors=(
   # build         toolchain            samples    needs
   "build-i386     cmake/i386.cmake     10000000   g++"
   "build-aarch64  cmake/aarch64.cmake  1000000    clang++,ld.lld,qemu-aarch64"
+  "build-armhf    cmake/armhf.cmake    1000000    clang++,ld.lld,qemu-arm,arm-linux-gnueabihf-objdump"
 )
 for line in "${processors[@]}"; do
   read -r dir toolchain samples needs <<<"$line"
@@ -225,35 +228,34 @@ if have wine dosbox git groff python3; then
 fi
 
 echo "== Reproducible downloads: every artefact built twice, as two users would, the same bytes"
-if have wine dosbox git groff cpack x86_64-w64-mingw32-g++-posix clang++ ld.lld llvm-ar-14 wasm-opt npm diffoscope; then
+if have wine dosbox git groff cpack x86_64-w64-mingw32-g++-posix clang++ ld.lld llvm-ar-14 wasm-opt npm diffoscope \
+  aarch64-linux-gnu-strip arm-linux-gnueabihf-strip; then
   repro=$(mktemp -d)
   tail_lines=20 quiet tests/reproducible_test.sh "$repro"
   rm -rf "$repro"
 fi
 
-echo "== Debian package"
-if have cpack dpkg-deb dpkg-shlibdeps file; then
-  quiet cmake --build build --target deb
-  deb=$(ls build/abceval_*.deb)
-  dpkg-deb --info "$deb" | grep -E '^ (Package|Version|Maintainer|Section|Depends):'
-  root=$(mktemp -d)
-  trap 'rm -rf "$root"' EXIT
-  dpkg-deb -x "$deb" "$root"
-  test -f "$root/usr/share/man/man1/abceval.1.gz"
-  # Debian's own checks of a package: no error and no warning.
-  if have lintian; then
-    if ! lintian_log=$(lintian --fail-on error,warning "$deb" 2>&1); then
-      printf '%s\n' "$lintian_log"
-      echo "lintian found faults in $deb"
-      exit 1
+echo "== Linux downloads: a Debian package and a static tarball per processor, unpacked and run"
+# Each build above that runs on Linux, with the emulator and the library
+# folder its programs need when this machine cannot run them itself.
+linux_builds=(
+  # build         emulator      libraries
+  "build          -             -"
+  "build-i386     -             -"
+  "build-aarch64  qemu-aarch64  /usr/aarch64-linux-gnu"
+  "build-armhf    qemu-arm      /usr/arm-linux-gnueabihf"
+)
+if have cpack dpkg-deb dpkg-shlibdeps readelf git lintian; then
+  for line in "${linux_builds[@]}"; do
+    read -r dir emulator libraries <<<"$line"
+    # A processor whose part was skipped for want of its tools has no build.
+    [ -f "$dir/CMakeCache.txt" ] || continue
+    quiet cmake --build "$dir" --target deb tarball
+    if [ "$emulator" = - ]; then
+      tests/linux_downloads_test.sh "$dir"
+    else
+      tests/linux_downloads_test.sh "$dir" "$(command -v "$emulator")" "$libraries"
     fi
-    echo "lintian: no errors or warnings"
-  fi
-  got=$(printf '1 2 3\n' | "$root/usr/bin/abceval")
-  want=$(printf 'enter the values for a,b,c:22.000000\n7.937254\n14.062746')
-  if [ "$got" != "$want" ]; then
-    printf 'packaged program printed:\n%s\n' "$got"
-    exit 1
-fi
-echo "packaged abceval ran and printed the expected lines"
+  done
+  ls -l build*/abceval_*.deb build*/abceval-*-linux-*.tar.gz | awk '{print $5, $9}'
 fi
