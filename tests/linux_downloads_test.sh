@@ -3,10 +3,11 @@
 # package and its static tarball, each made by its target
 # (cmake --build BUILD --target deb tarball).
 #
-# The package: labelled with the architecture its program is built for, its
-# dependency the one the program needs (for the build machine's own
+# The package: the program, its manual page, copyright and changelog where
+# Debian keeps them; labelled with the architecture its program is built
+# for; its dependency the one the program needs (for the build machine's own
 # architecture, the rule used for the others must agree with
-# dpkg-shlibdeps), no lintian error or warning, and its program, unpacked,
+# dpkg-shlibdeps); no lintian error or warning; and its program, unpacked,
 # runs. The tarball: one folder holding the program, the manual page and the
 # licence, owned by root with the usual modes; the program linked statically
 # for the same processor, running in a root that holds nothing else, and
@@ -74,6 +75,12 @@ tarball=$(only "abceval-$version-linux-*.tar.gz")
 # The Debian package.
 package=$work/package
 dpkg-deb -x "$deb" "$package"
+for file in usr/bin/abceval usr/share/man/man1/abceval.1.gz usr/share/doc/abceval/copyright \
+  usr/share/doc/abceval/changelog.gz; do
+  [ -f "$package/$file" ] || fail "$deb holds no $file"
+done
+gzip -dc "$package/usr/share/man/man1/abceval.1.gz" | cmp -s - "$build/abceval.1" ||
+  fail "the manual page in $deb is not the build's"
 read -r architecture processor <<<"$(target_of "$package/usr/bin/abceval")"
 [ "$(dpkg-deb -f "$deb" Architecture)" = "$architecture" ] ||
   fail "$deb is labelled $(dpkg-deb -f "$deb" Architecture) around a program for $architecture"
