@@ -119,8 +119,16 @@ Outcome run_fed(const std::function<void(int, pid_t)>& feed, Out where = Out::pi
   close(in[0]);
   close(out[1]);
   close(err[1]);
-  // Feeding and reading at once: neither side can block the other.
+  // Feeding and reading at once: neither side can block the other. A
+  // program may end before it has read all it is fed (with arguments it
+  // reads nothing): the feeder then gets EPIPE, not a SIGPIPE that would end
+  // the tests (blocked in its own thread only, so the program's handling of
+  // it is untouched).
   std::thread feeder([&] {
+    sigset_t pipe_signal;
+    sigemptyset(&pipe_signal);
+    sigaddset(&pipe_signal, SIGPIPE);
+    pthread_sigmask(SIG_BLOCK, &pipe_signal, nullptr);
     feed(in[1], pid);
     close(in[1]);
   });
@@ -148,19 +156,9 @@ Outcome run(const std::string& input, Out where = Out::pipe) {
 }
 
 // With arguments the program reads nothing and may be gone before the line
-// is written: the feeder then gets EPIPE, not a SIGPIPE that would end the
-// tests (blocked in its own thread only, so the program's handling of it is
-// untouched).
+// is written.
 Outcome run_with(const std::vector<std::string>& arguments, Out where = Out::pipe) {
-  return run_fed(
-      [](int fd, pid_t) {
-        sigset_t pipe_signal;
-        sigemptyset(&pipe_signal);
-        sigaddset(&pipe_signal, SIGPIPE);
-        pthread_sigmask(SIG_BLOCK, &pipe_signal, nullptr);
-        write_all(fd, "1 2 3\n", 6);
-      },
-      where, arguments);
+  return run_fed([](int fd, pid_t) { write_all(fd, "1 2 3\n", 6); }, where, arguments);
 }
 
 int exit_status(const Outcome& r) { return WIFEXITED(r.status) ? WEXITSTATUS(r.status) : 128 + WTERMSIG(r.status); }
