@@ -4,14 +4,10 @@
 
 #include "core/float_parts.hpp"
 #include "core/int16.hpp"
+#include "core/round_shift.hpp"
 
 namespace abceval {
-namespace {
 
-// v / 2^drop rounded to the nearest integer, ties to even, for 1 <= drop < 64.
-// `above` says the true value is strictly greater than v: bits below v's
-// last one were cut off already and were not all zero. One copy serves both
-// roundings: the .com has room for no second.
 [[gnu::noinline]] std::uint64_t round_shift(std::uint64_t v, int drop, bool above) {
   const std::uint64_t q = v >> drop;
   const std::uint64_t rest = v & ((std::uint64_t{1} << drop) - 1);
@@ -19,6 +15,8 @@ namespace {
   const bool up = rest > half || (rest == half && (above || (q & 1) != 0));
   return q + (up ? 1 : 0);
 }
+
+namespace {
 
 // The single-precision value nearest to (-1)^negative * (magnitude + f) *
 // 2^exponent, where 0 <= f < 1 and f > 0 exactly when `above`; `above` needs

@@ -3,6 +3,7 @@
 #include <cstdint>
 
 #include "core/float_parts.hpp"
+#include "core/round_shift.hpp"
 
 namespace abceval {
 
@@ -19,13 +20,7 @@ std::size_t fixed(Single v, char* out) {
     const std::uint64_t fraction = shift < 64 ? m & ((std::uint64_t{1} << shift) - 1) : m;
     whole = shift < 64 ? m >> shift : 0;
     // fraction * 10^6 < 2^44: exact. Round it by 2^shift, ties to even.
-    const std::uint64_t scaled = fraction * 1'000'000u;
-    if (shift < 64) {
-      micros = scaled >> shift;
-      const std::uint64_t rest = scaled & ((std::uint64_t{1} << shift) - 1);
-      const std::uint64_t half = std::uint64_t{1} << (shift - 1);
-      if (rest > half || (rest == half && (micros & 1) != 0)) ++micros;
-    }
+    if (shift < 64) micros = round_shift(fraction * 1'000'000u, shift, false);
     // For shift >= 64 the fraction is below 2^-40, far under half a
     // millionth: micros stays 0.
     if (micros == 1'000'000u) {
