@@ -69,6 +69,20 @@ runs() {
   echo "$what printed the expected lines"
 }
 
+# Runs a program of the build's processor: by the emulator where there is
+# one, with ROOT as the root it loads libraries from, and otherwise itself.
+#   on_target ROOT PROGRAM [ARGUMENTS...]
+on_target() {
+  local root=$1
+  shift
+  if [ -n "$qemu" ]; then
+    QEMU_LD_PREFIX=$root "$qemu" "$@"
+  else
+    "$@"
+  fi
+}
+by_emulator=${qemu:+, by $(basename "$qemu")}
+
 deb=$(only "abceval_${version}_*.deb")
 tarball=$(only "abceval-$version-linux-*.tar.gz")
 
@@ -105,12 +119,7 @@ if command -v lintian >/dev/null 2>&1; then
   }
   echo "lintian: no errors or warnings in $(basename "$deb")"
 fi
-if [ -n "$qemu" ]; then
-  runs "the packaged program ($architecture, by $(basename "$qemu"))" \
-    env -u QEMU_LD_PREFIX "$qemu" -L "$libraries" "$package/usr/bin/abceval"
-else
-  runs "the packaged program ($architecture)" "$package/usr/bin/abceval"
-fi
+runs "the packaged program ($architecture$by_emulator)" on_target "$libraries" "$package/usr/bin/abceval"
 
 # The static tarball.
 folder=abceval-$version-linux-$processor
@@ -135,28 +144,19 @@ mkdir "$empty"
 cp "$program" "$empty/abceval"
 if [ -n "$qemu" ]; then
   # The emulator's library root is the empty one too.
-  runs "$folder/abceval, in an empty root by $(basename "$qemu")" \
-    env -u QEMU_LD_PREFIX "$qemu" -L "$empty" "$empty/abceval"
-elif [ "$(id -u)" -eq 0 ]; then
-  runs "$folder/abceval, alone in a chroot" chroot "$empty" /abceval
+  runs "$folder/abceval, in an empty root$by_emulator" on_target "$empty" "$empty/abceval"
 else
-  runs "$folder/abceval, alone in a chroot" unshare --map-root-user chroot "$empty" /abceval
+  as_root=()
+  [ "$(id -u)" -eq 0 ] || as_root=(unshare --map-root-user)
+  runs "$folder/abceval, alone in a chroot" "${as_root[@]}" chroot "$empty" /abceval
 fi
 # The tests of the built program, through pipes and files, and on a
 # terminal where no emulator is needed, against the unpacked program.
 tests_log=$work/program_tests.log
-if [ -n "$qemu" ]; then
-  ABCEVAL_PROGRAM=$program QEMU_LD_PREFIX=$libraries "$qemu" "$build/tests/program_tests" >"$tests_log" 2>&1 ||
-    {
-      tail -n 40 "$tests_log"
-      fail "the tests of the built program, against $folder/abceval"
-    }
-else
-  ABCEVAL_PROGRAM=$program "$build/tests/program_tests" >"$tests_log" 2>&1 || {
-    tail -n 40 "$tests_log"
-    fail "the tests of the built program, against $folder/abceval"
-  }
-fi
+ABCEVAL_PROGRAM=$program on_target "$libraries" "$build/tests/program_tests" >"$tests_log" 2>&1 || {
+  tail -n 40 "$tests_log"
+  fail "the tests of the built program, against $folder/abceval"
+}
 echo "$folder/abceval: $(grep -o '[0-9]* tests from [0-9]* test suites ran' "$tests_log"), all passed"
 
 # Both listed in SHA256SUMS, with the sums they have.
