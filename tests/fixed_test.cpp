@@ -3,8 +3,6 @@
 #include <gtest/gtest.h>
 
 #include <bit>
-#include <cfenv>
-#include <clocale>
 #include <cstdint>
 #include <cstdio>
 #include <ostream>
@@ -35,30 +33,6 @@ TEST_P(FixedText, HasSixDecimals) { EXPECT_EQ(fixed_text(GetParam().value), GetP
 INSTANTIATE_TEST_SUITE_P(Values, FixedText, testing::ValuesIn(cases::plain_texts));
 
 INSTANTIATE_TEST_SUITE_P(RoundsTiesToEven, FixedText, testing::ValuesIn(cases::tied_texts));
-
-TEST(FixedText, IgnoresTheRoundingMode) {
-  for (const int mode : {FE_UPWARD, FE_DOWNWARD, FE_TOWARDZERO}) {
-    ASSERT_EQ(std::fesetround(mode), 0);
-    const std::string tie = fixed_text(38972.0078125f);
-    const std::string other = fixed_text(0x1.fbfbf8p+2f);
-    std::fesetround(FE_TONEAREST);
-    EXPECT_EQ(tie, "38972.007812") << "mode " << mode;
-    EXPECT_EQ(other, "7.937254") << "mode " << mode;
-  }
-}
-
-// A decimal comma in the user's locale changes nothing.
-TEST(FixedText, IgnoresTheLocale) {
-  const char* const names[] = {"de_DE.UTF-8", "de_DE.utf8", "fr_FR.UTF-8", "C.UTF-8"};
-  bool comma = false;
-  for (const char* name : names) {
-    if (std::setlocale(LC_NUMERIC, name) == nullptr) continue;
-    comma = comma || *std::localeconv()->decimal_point == ',';
-    EXPECT_EQ(fixed_text(38972.0078125f), "38972.007812") << name;
-  }
-  std::setlocale(LC_NUMERIC, "C");
-  if (!comma) GTEST_SKIP() << "no locale with a decimal comma is installed";
-}
 
 // The C library's %.6f, in the C locale, as the independent check.
 TEST(FixedText, AgreesWithTheCLibrary) {

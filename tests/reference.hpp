@@ -39,6 +39,26 @@ inline std::uint64_t hardware_double(std::uint64_t s) {
   return static_cast<std::uint64_t>(as_double(static_cast<double>(s)));
 }
 
+// v rounded to single precision, for the same reason through memory.
+inline float as_single(float v) {
+  const volatile float stored = v;
+  return stored;
+}
+
+// The radicand by another formula than the program's: (a²+1)(b²+1)(c²+1) is
+// a²b²c² + (the radicand) + 1. Unsigned 64-bit arithmetic is exact modulo
+// 2^64, and the radicand is below 2^62, so the products that wrap still give
+// it exactly, on 32-bit processors too.
+inline std::uint64_t radicand(int a, int b, int c) {
+  const auto square = [](int v) { return static_cast<std::uint64_t>(static_cast<std::int64_t>(v) * v); };
+  const std::uint64_t a2 = square(a), b2 = square(b), c2 = square(c);
+  return (a2 + 1) * (b2 + 1) * (c2 + 1) - a2 * b2 * c2 - 1;
+}
+
+// The radicand rounded to double by the processor: D, the number whose root
+// t2 is.
+inline std::uint64_t rounded_radicand(int a, int b, int c) { return hardware_double(radicand(a, b, c)); }
+
 // An unsigned 128-bit number, with just what the root check needs: 32-bit
 // processors have no such integer type.
 struct Wide {

@@ -4,8 +4,9 @@
 // - every root with c = 0: the radicand depends only on |a|, |b| and |c| and
 //   is symmetric in them, so 0 <= |a| <= |b| <= 32768 covers every pair;
 // - sampled triples, from a fixed seed and from a fresh one each run: t1
-//   against the closed form, t2 against the bracketing of the root, t
-//   against the exact difference, and each text against the C library's
+//   against the closed form, t2 against the bracketing of the root of D
+//   (the radicand by another formula, rounded to double by the processor),
+//   t against the exact difference, and each text against the C library's
 //   %.6f in the C locale.
 //
 // Usage: sweep [samples]   (default 100000000; the environment variable
@@ -42,17 +43,8 @@ void fail(const char* what, int a, int b, int c, const std::string& got, const s
   std::printf("FAIL %s for %d %d %d: got %s, want %s\n", what, a, b, c, got.c_str(), want.c_str());
 }
 
-// The radicand and its rounding to double, computed apart from the program:
-// 64-bit integers for S (each square is at most 2^30, so S < 2^62), the
-// hardware conversion for D.
-std::uint64_t reference_d(int a, int b, int c) {
-  const std::uint64_t a2 = static_cast<std::uint64_t>(a * a), b2 = static_cast<std::uint64_t>(b * b),
-                      c2 = static_cast<std::uint64_t>(c * c);
-  return reference::hardware_double(a2 * b2 + b2 * c2 + c2 * a2 + a2 + b2 + c2);
-}
-
 void check_root(int a, int b, int c, float t2) {
-  const std::uint64_t d = reference_d(a, b, c);
+  const std::uint64_t d = reference::rounded_radicand(a, b, c);
   if (!reference::is_rounded_root(d, t2)) {
     char want[64];
     std::snprintf(want, sizeof want, "the rounded root of %" PRIu64, d);

@@ -2,73 +2,12 @@
 
 #include <bit>
 
+#include "core/expect.hpp"
 #include "core/float_parts.hpp"
 #include "core/int16.hpp"
 #include "core/round_shift.hpp"
 
 namespace abceval {
-
-[[gnu::noinline]] std::uint64_t round_shift(std::uint64_t v, int drop, bool above) {
-  const std::uint64_t q = v >> drop;
-  const std::uint64_t rest = v & ((std::uint64_t{1} << drop) - 1);
-  const std::uint64_t half = std::uint64_t{1} << (drop - 1);
-  const bool up = rest > half || (rest == half && (above || (q & 1) != 0));
-  return q + (up ? 1 : 0);
-}
-
-namespace {
-
-// The single-precision value nearest to (-1)^negative * (magnitude + f) *
-// 2^exponent, where 0 <= f < 1 and f > 0 exactly when `above`; `above` needs
-// a magnitude of more than 24 bits, so that the fraction lies below the
-// rounding position. The result must be a normal value.
-Single round_to_single(bool negative, std::uint64_t magnitude, int exponent, bool above = false) {
-  if (magnitude == 0) return {0};
-  const auto width = static_cast<int>(std::bit_width(magnitude));
-  std::uint64_t q = 0;
-  if (width > 24) {
-    q = round_shift(magnitude, width - 24, above);
-    exponent += width - 24;
-  } else {
-    q = magnitude << (24 - width);
-    exponent -= 24 - width;
-  }
-  // 2^23 <= q <= 2^24; the value is q * 2^exponent.
-  if (q == std::uint64_t{1} << 24) {
-    q >>= 1;
-    ++exponent;
-  }
-  return {(negative ? 0x8000'0000u : 0u) | static_cast<std::uint32_t>(exponent + 150) << 23 |
-          static_cast<std::uint32_t>(q & 0x7F'FFFFu)};
-}
-
-struct Root {
-  std::uint64_t floor;  // floor(sqrt(n))
-  bool inexact;         // sqrt(n) > floor
-};
-
-// The root of n, for 2^48 <= n < 2^50, so that it has exactly 25 bits: one
-// bit per step, high to low, as a root is taken by hand. Shifts, adds and
-// compares only: no multiplication, division or floating-point estimate,
-// which suits the 16-bit build, where every 64-bit step is several.
-Root root_of(std::uint64_t n) {
-  std::uint64_t root = 0;
-  std::uint64_t rest = n;
-  for (std::uint64_t bit = std::uint64_t{1} << 48; bit != 0; bit >>= 2) {
-    // With bit = 4^m: root = r * 4^(m+1) and rest = n - r^2 * 4^(m+1) >= 0,
-    // where r is floor(sqrt(n)) without its low m + 1 bits. Bit m of the
-    // root is set when (2r + 1)^2 * 4^m <= n, that is when rest >= root + bit.
-    const std::uint64_t trial = root + bit;
-    // All ones or all zeros: no branch for the data to mislead.
-    const std::uint64_t take = 0 - static_cast<std::uint64_t>(rest >= trial);
-    rest -= trial & take;
-    root = (root >> 1) + (bit & take);
-  }
-  // root = floor(sqrt(n)) and rest = n - root^2.
-  return {root, rest != 0};
-}
-
-}  // namespace
 
 std::int16_t wrapped_sum(std::int16_t a, std::int16_t b, std::int16_t c) {
   // Unsigned 32-bit arithmetic wraps by definition, and its low 16 bits are
@@ -90,15 +29,37 @@ std::uint64_t radicand(std::int16_t a, std::int16_t b, std::int16_t c) {
 
 std::uint64_t round_to_double(std::uint64_t s) {
   const auto width = static_cast<int>(std::bit_width(s));
+  ABCEVAL_EXPECT(width <= 63);
   if (width <= 53) return s;
   const int drop = width - 53;
-  // s < 2^62, so even a carry into a new top bit stays below 2^63.
+  // s < 2^63, so even a carry into a new top bit stays below 2^64.
   return round_shift(s, drop, false) << drop;
 }
 
 Single exact_single(std::int16_t v) {
   // |v| <= 2^15 fits the 24-bit significand: no rounding happens.
-  return round_to_single(v < 0, static_cast<std::uint64_t>(v < 0 ? -v : v), 0);
+  return round_to_single(v < 0, static_cast<std::uint64_t>(v < 0 ? -v : v), 0, false);
+}
+
+// One bit per step, high to low, as a root is taken by hand. Shifts, adds
+// and compares only: no multiplication, division or floating-point
+// estimate, which suits the 16-bit build, where every 64-bit step is several.
+Root root_of(std::uint64_t n) {
+  ABCEVAL_EXPECT(n >= std::uint64_t{1} << 48 && n < std::uint64_t{1} << 50);
+  std::uint64_t root = 0;
+  std::uint64_t rest = n;
+  for (std::uint64_t bit = std::uint64_t{1} << 48; bit != 0; bit >>= 2) {
+    // With bit = 4^m: root = r * 4^(m+1) and rest = n - r^2 * 4^(m+1) >= 0,
+    // where r is floor(sqrt(n)) without its low m + 1 bits. Bit m of the
+    // root is set when (2r + 1)^2 * 4^m <= n, that is when rest >= root + bit.
+    const std::uint64_t trial = root + bit;
+    // All ones or all zeros: no branch for the data to mislead.
+    const std::uint64_t take = 0 - static_cast<std::uint64_t>(rest >= trial);
+    rest -= trial & take;
+    root = (root >> 1) + (bit & take);
+  }
+  // root = floor(sqrt(n)) and rest = n - root^2.
+  return {root, rest != 0};
 }
 
 Single rounded_root(std::uint64_t d) {
@@ -109,33 +70,34 @@ Single rounded_root(std::uint64_t d) {
   // on the 16-bit build a shift by a variable count is long code.)
   int k = 0;
   std::uint64_t n = d;
-  bool dropped = false;
+  bool sticky = false;
   for (; n >= std::uint64_t{1} << 50; --k) {
-    dropped = dropped || (n & 3) != 0;
+    sticky = sticky || (n & 3) != 0;
     n >>= 2;
   }
   for (; n < std::uint64_t{1} << 48; ++k) n <<= 2;
+  // n = floor(d * 4^k), and sticky = (d * 4^k > n).
   const Root s = root_of(n);
-  // sqrt(d) = sqrt(d * 4^k) * 2^-k, and floor(sqrt(x)) = floor(sqrt(floor(x))):
   // s.floor <= sqrt(d * 4^k) < s.floor + 1, equal to s.floor exactly when
   // neither the root of n nor the bits dropped from d left a remainder.
-  return round_to_single(false, s.floor, -k, s.inexact || dropped);
+  return round_to_single(false, s.floor, -k, s.sticky || sticky);
+}
+
+std::int64_t times_2_to_23(Single v) {
+  const FloatParts p = float_parts(v);
+  if (p.m == 0) return 0;
+  // v * 2^23 = m * 2^(e + 23), and 0 <= e + 23 <= 31 since 1 <= |v| < 2^32.
+  ABCEVAL_EXPECT(p.e >= -23 && p.e <= 8);
+  const auto magnitude = static_cast<std::int64_t>(p.m << (p.e + 23));
+  return p.negative ? -magnitude : magnitude;
 }
 
 Single rounded_difference(Single x, Single y) {
-  // A value of magnitude in [1, 2^32) is a multiple of 2^-23, so x and y
-  // times 2^23 are integers below 2^55 and their difference is exact.
-  const auto scaled = [](Single v) {
-    const FloatParts p = float_parts(v);
-    if (p.m == 0) return std::int64_t{0};
-    // v * 2^23 = m * 2^(e + 23), and e + 23 >= 0 since |v| >= 1.
-    const auto magnitude = static_cast<std::int64_t>(p.m << (p.e + 23));
-    return p.negative ? -magnitude : magnitude;
-  };
-  const std::int64_t diff = scaled(x) - scaled(y);
+  // Each side is below 2^55 in magnitude, so the difference is exact.
+  const std::int64_t diff = times_2_to_23(x) - times_2_to_23(y);
   const bool negative = diff < 0;
   const std::uint64_t magnitude = negative ? 0 - static_cast<std::uint64_t>(diff) : static_cast<std::uint64_t>(diff);
-  return round_to_single(negative, magnitude, -23);
+  return round_to_single(negative, magnitude, -23, false);
 }
 
 Results evaluate(std::int16_t a, std::int16_t b, std::int16_t c) {

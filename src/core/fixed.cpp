@@ -2,6 +2,7 @@
 
 #include <cstdint>
 
+#include "core/expect.hpp"
 #include "core/float_parts.hpp"
 #include "core/round_shift.hpp"
 
@@ -10,6 +11,7 @@ namespace abceval {
 std::size_t fixed(Single v, char* out) {
   const auto [negative, m, e] = float_parts(v);
   // |v| = m * 2^e with m < 2^24, and e <= 40 since |v| < 2^64.
+  ABCEVAL_EXPECT(e <= 40);
 
   std::uint64_t whole = 0;
   std::uint64_t micros = 0;

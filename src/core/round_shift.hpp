@@ -5,10 +5,10 @@
 
 namespace abceval {
 
-// v / 2^drop rounded to the nearest integer, ties to even, for 1 <= drop < 64.
-// `above` says the true value is strictly greater than v: bits below v's
-// last one were cut off already and were not all zero. One copy serves every
-// rounding: the .com has room for no second.
-std::uint64_t round_shift(std::uint64_t v, int drop, bool above);
+// (v + f) / 2^drop rounded to the nearest integer, ties to even, for
+// 1 <= drop < 64, where 0 <= f < 1 and f > 0 exactly when `sticky`: bits
+// below v's last one were cut off already and were not all zero. One copy,
+// in its own source, serves every rounding: the .com has room for no second.
+std::uint64_t round_shift(std::uint64_t v, int drop, bool sticky);
 
 }  // namespace abceval

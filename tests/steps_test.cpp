@@ -1,0 +1,182 @@
+// The steps that make t2 and t right for every input, each checked over all
+// it depends on, against references that share no code with the program:
+//
+// - root_of at every place where floor(sqrt(n)) or its remainder changes;
+// - the sticky bit of rounded_root's scaling, for every pattern of the bits
+//   it drops, on roots where that bit alone decides the rounding;
+// - round_to_single for every width it meets and every class of what it
+//   drops, which is all that a rounding to nearest depends on;
+// - times_2_to_23, the scaling of t's exact difference, for every value of
+//   t1 and t2 that takes part in one.
+//
+// evaluate.hpp shows how the first three make rounded_root a correct
+// rounding; the last with the third makes rounded_difference one.
+#include <gtest/gtest.h>
+
+#include <bit>
+#include <cmath>
+#include <cstdint>
+#include <random>
+#include <string>
+#include <vector>
+
+#include "core/evaluate.hpp"
+#include "core/single.hpp"
+#include "reference.hpp"
+
+using namespace abceval;
+
+namespace {
+
+constexpr std::uint64_t bit(int n) { return std::uint64_t{1} << n; }
+
+// Past this many, a failing check stops: the first ones tell the fault.
+constexpr int enough = 10;
+
+struct ExactRoot {
+  std::uint64_t n;
+  std::uint64_t floor;
+  bool sticky;
+};
+
+// floor(sqrt(n)) = m on [m^2, (m+1)^2 - 1] and sqrt(n) is whole only at m^2:
+// for each 25-bit m, the ends of that run and the points beside the square,
+// where a fault in the loop's comparison or its update would show first.
+// Between them the loop's invariant (evaluate.cpp) carries it.
+TEST(RootOf, IsExactAtEverySquareAndWhereItsFloorChanges) {
+  int failures = 0;
+  for (std::uint64_t m = bit(24); m != bit(25) && failures < enough; ++m) {
+    const ExactRoot cases[] = {
+        {m * m - 1, m - 1, true}, {m * m, m, false}, {m * m + 1, m, true}, {(m + 1) * (m + 1) - 1, m, true}};
+    for (const ExactRoot& c : cases) {
+      if (c.n < bit(48)) continue;  // below the domain: only m = 2^24 has one
+      const Root got = root_of(c.n);
+      if (got.floor != c.floor || got.sticky != c.sticky) {
+        ADD_FAILURE() << "root_of(" << c.n << ") = {" << got.floor << ", " << got.sticky << "}, want {" << c.floor
+                      << ", " << c.sticky << "}";
+        ++failures;
+      }
+    }
+  }
+}
+
+// The same inside the runs, on sampled n, against the root's definition.
+TEST(RootOf, IsTheFloorOfTheRootForSampledValues) {
+  std::mt19937_64 gen(48);
+  for (int i = 0; i != 1'000'000; ++i) {
+    const std::uint64_t n = bit(48) + gen() % (bit(50) - bit(48));
+    const Root got = root_of(n);
+    // floor^2 <= n < (floor + 1)^2, and n = floor^2 exactly when not sticky.
+    ASSERT_TRUE(got.floor * got.floor <= n && n < (got.floor + 1) * (got.floor + 1)) << n << ": " << got.floor;
+    ASSERT_EQ(got.sticky, got.floor * got.floor != n) << n;
+  }
+}
+
+// d = s^2 * 4^j + x with s of 25 bits and x < 4^j: the scaling drops j pairs
+// of bits, exactly x, and keeps s^2, whose root is exact. So the sticky bit
+// is the scaling's alone, and it decides the rounding wherever s is odd: the
+// root then lies just above s * 2^j, which is halfway between two
+// single-precision values when x = 0. The rows take s at the bottom, middle
+// and top of the binade, with ties that go down (an even value below) and up
+// (an odd value below; at the top, up into the next binade), and even s,
+// where the sticky bit must change nothing. Every x for every j, against the
+// root bracketed exactly in 128-bit integers.
+TEST(RoundedRoot, TheStickyBitIsTheOrOfEveryDroppedBit) {
+  const std::uint64_t roots[] = {
+      bit(24),     bit(24) + 1,     bit(24) + 3,      // bottom: exact, a tie down, a tie up
+      3 * bit(23), 3 * bit(23) + 1, 3 * bit(23) + 3,  // middle
+      bit(25) - 3, bit(25) - 2,     bit(25) - 1,      // top: down, exact, up into the next binade
+  };
+  int failures = 0;
+  for (int j = 0; j <= 6; ++j) {
+    for (const std::uint64_t s : roots) {
+      for (std::uint64_t x = 0; x != bit(2 * j) && failures < enough; ++x) {
+        const std::uint64_t d = (s * s << 2 * j) + x;
+        const Single got = rounded_root(d);
+        if (!reference::is_rounded_root(d, reference::as_float(got))) {
+          ADD_FAILURE() << "rounded_root(" << d << ") = " << reference::hex(got) << ": s = " << s << ", " << j
+                        << " pairs dropped, x = " << x;
+          ++failures;
+        }
+      }
+    }
+  }
+}
+
+// What a rounding of magnitude + f to 24 bits depends on: where the cut falls
+// (the width), the class of the bits below it (zero, below half, half, above
+// half), whether f > 0 (the sticky bit, which only a cut can meet), the
+// parity of what is kept and whether rounding up carries into a new binade.
+// Every combination at every width from 1 to 62 (the program meets 1 to 56),
+// both signs, at exponents that keep the result normal, against the
+// processor's conversion: 2 * magnitude + 1 rounds as magnitude + f does for
+// any 0 < f < 1 once the cut lies above f.
+TEST(RoundToSingle, RoundsEveryClassOfDroppedBitsAtEveryWidth) {
+  // The kept 24 bits: the bottom, middle and top of a binade, both parities;
+  // the top one odd, so that rounding it up carries.
+  const std::uint64_t kept[] = {bit(23), bit(23) + 1, 3 * bit(22), 3 * bit(22) + 1, bit(24) - 2, bit(24) - 1};
+  int failures = 0;
+  for (int width = 1; width <= 62; ++width) {
+    const int drop = width > 24 ? width - 24 : 0;
+    std::vector<std::uint64_t> rests{0};
+    if (drop >= 1) {
+      const std::uint64_t half = bit(drop - 1);
+      rests = {0, half, bit(drop) - 1};  // zero, half, all ones (above half once drop >= 2)
+      if (drop >= 2) rests.insert(rests.end(), {1, half - 1, half + 1});
+    }
+    for (const std::uint64_t top : kept) {
+      // Fewer than 24 bits: the top ones of the same patterns.
+      const std::uint64_t high = width >= 24 ? top : top >> (24 - width);
+      for (const std::uint64_t rest : rests) {
+        const std::uint64_t magnitude = high << drop | rest;
+        for (const bool sticky : {false, true}) {
+          if (sticky && drop == 0) continue;
+          for (const bool negative : {false, true}) {
+            for (const int exponent : {-149, -60, -23, -6, 0, 7, 30, 64}) {
+              // Keep the result normal, a carry into the next binade included.
+              const int top_exponent = exponent + width - 1;
+              if (top_exponent < -126 || top_exponent > 126) continue;
+              const float rounded = reference::as_single(static_cast<float>(2 * magnitude + (sticky ? 1 : 0)));
+              const float want = reference::as_single(std::ldexp(negative ? -rounded : rounded, exponent - 1));
+              const Single got = round_to_single(negative, magnitude, exponent, sticky);
+                    if (got.bits != reference::bits(want) && failures < enough) {
+                ADD_FAILURE() << "round_to_single(" << negative << ", " << magnitude << ", " << exponent << ", "
+                              << sticky << ") = " << reference::hex(got) << ", want " << reference::hex(want);
+                ++failures;
+              }
+            }
+          }
+        }
+      }
+    }
+  }
+}
+
+TEST(RoundToSingle, MakesZeroOfZero) {
+  EXPECT_EQ(round_to_single(false, 0, 0, false).bits, 0u);
+  // No negative zero, whatever the sign asked for: a difference of zero is +0.
+  EXPECT_EQ(round_to_single(true, 0, -23, false).bits, 0u);
+}
+
+// Every single-precision value of magnitude in [1, 2^32), both signs, and
+// zero: every t1 (a 16-bit integer) and every t2 (1 to 1859775360) is one.
+// The reference: the value times 2^23 in double, exact (24 significant bits),
+// then converted to an integer, exact too.
+TEST(TimesTwoToTwentyThree, IsExactForEveryValueOfItsRange) {
+  EXPECT_EQ(times_2_to_23(Single{0}), 0);
+  int failures = 0;
+  const std::uint32_t one = 0x3F80'0000u, two_to_32 = 0x4F80'0000u;
+  for (const std::uint32_t sign : {0u, 0x8000'0000u}) {
+    for (std::uint32_t bits = one | sign; bits != (two_to_32 | sign) && failures < enough; ++bits) {
+      const float v = std::bit_cast<float>(bits);
+      const auto want = static_cast<std::int64_t>(static_cast<double>(v) * 8388608.0);
+      const std::int64_t got = times_2_to_23(Single{bits});
+      if (got != want) {
+        ADD_FAILURE() << "times_2_to_23(" << reference::hex(v) << ") = " << got << ", want " << want;
+        ++failures;
+      }
+    }
+  }
+}
+
+}  // namespace
