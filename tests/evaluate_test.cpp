@@ -84,6 +84,30 @@ TEST(Radicand, IsExactUpToItsLargest) {
   EXPECT_EQ(radicand(-30011, -28730, 1281), 746248902627288063u);
 }
 
+// wrapped_sum and radicand are sums of products of a, b and c, of degree at
+// most 1 and 2 in each, made of ring operations: unsigned arithmetic modulo
+// 2^32 and 2^64 (the int squares never overflow). A polynomial of degree at
+// most k in a variable is fixed by its values at k + 1 points, so two
+// polynomials of three variables that agree on a grid of k + 1 values in
+// each agree as polynomials, and then modulo any power of two. On this grid
+// the values are small, so nothing wraps and the comparison is exact. With
+// it, wrapped_sum is 2(ab + bc + ca) modulo 2^16 for every triple, and
+// radicand is the radicand modulo 2^64, which is the radicand itself since
+// it is at most 3 * 2^60 + 3 * 2^30 (at |a| = |b| = |c| = 2^15).
+TEST(Polynomials, AgreeWithTheirClosedFormsOnAGridThatFixesThem) {
+  const int points[] = {-2, 0, 1};
+  for (const int a : points) {
+    for (const int b : points) {
+      for (const int c : points) {
+        const auto ia = static_cast<std::int16_t>(a), ib = static_cast<std::int16_t>(b),
+                   ic = static_cast<std::int16_t>(c);
+        EXPECT_EQ(wrapped_sum(ia, ib, ic), 2 * (a * b + b * c + c * a)) << a << ' ' << b << ' ' << c;
+        EXPECT_EQ(radicand(ia, ib, ic), reference::radicand(a, b, c)) << a << ' ' << b << ' ' << c;
+      }
+    }
+  }
+}
+
 struct Rounding {
   std::uint64_t s;
   std::uint64_t d;

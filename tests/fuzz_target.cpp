@@ -98,8 +98,8 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   const float t1 = reference::as_float(r.t1);
   const float t2 = reference::as_float(r.t2);
   const float t = reference::as_float(r.t);
-  const long long pair_sum = 2 * (static_cast<long long>(v.a) * v.b + static_cast<long long>(v.b) * v.c +
-                                  static_cast<long long>(v.c) * v.a);
+  const long long pair_sum =
+      2 * (static_cast<long long>(v.a) * v.b + static_cast<long long>(v.b) * v.c + static_cast<long long>(v.c) * v.a);
   require(t1 == static_cast<float>(wrap16(pair_sum)));
   require(reference::is_rounded_root(reference::rounded_radicand(v.a, v.b, v.c), t2));
   require(reference::bits(t) == reference::bits(reference::rounded_difference(t1, t2)));

@@ -72,16 +72,17 @@ TEST(RootOf, IsTheFloorOfTheRootForSampledValues) {
   }
 }
 
-// d = s^2 * 4^j + x with s of 25 bits and x < 4^j: the scaling drops j pairs
-// of bits, exactly x, and keeps s^2, whose root is exact. So the sticky bit
-// is the scaling's alone, and it decides the rounding wherever s is odd: the
-// root then lies just above s * 2^j, which is halfway between two
-// single-precision values when x = 0. The rows take s at the bottom, middle
+// d = (s^2 + r) * 4^j + x with s of 25 bits, r = 0 or 1 and x < 4^j: the
+// scaling drops j pairs of bits, exactly x, and keeps s^2 + r, whose root
+// has the floor s and a remainder exactly when r = 1. So the sticky bit is
+// set exactly when x or r is not zero, and it decides the rounding wherever
+// s is odd: the root then lies at or just above s * 2^j, which is halfway
+// between two single-precision values. The rows take s at the bottom, middle
 // and top of the binade, with ties that go down (an even value below) and up
 // (an odd value below; at the top, up into the next binade), and even s,
 // where the sticky bit must change nothing. Every x for every j, against the
 // root bracketed exactly in 128-bit integers.
-TEST(RoundedRoot, TheStickyBitIsTheOrOfEveryDroppedBit) {
+TEST(RoundedRoot, TheStickyBitIsTheOrOfEveryDroppedBitAndTheRemainder) {
   const std::uint64_t roots[] = {
       bit(24),     bit(24) + 1,     bit(24) + 3,      // bottom: exact, a tie down, a tie up
       3 * bit(23), 3 * bit(23) + 1, 3 * bit(23) + 3,  // middle
@@ -90,13 +91,15 @@ TEST(RoundedRoot, TheStickyBitIsTheOrOfEveryDroppedBit) {
   int failures = 0;
   for (int j = 0; j <= 6; ++j) {
     for (const std::uint64_t s : roots) {
-      for (std::uint64_t x = 0; x != bit(2 * j) && failures < enough; ++x) {
-        const std::uint64_t d = (s * s << 2 * j) + x;
-        const Single got = rounded_root(d);
-        if (!reference::is_rounded_root(d, reference::as_float(got))) {
-          ADD_FAILURE() << "rounded_root(" << d << ") = " << reference::hex(got) << ": s = " << s << ", " << j
-                        << " pairs dropped, x = " << x;
-          ++failures;
+      for (const std::uint64_t r : {0u, 1u}) {
+        for (std::uint64_t x = 0; x != bit(2 * j) && failures < enough; ++x) {
+          const std::uint64_t d = ((s * s + r) << 2 * j) + x;
+          const Single got = rounded_root(d);
+          if (!reference::is_rounded_root(d, reference::as_float(got))) {
+            ADD_FAILURE() << "rounded_root(" << d << ") = " << reference::hex(got) << ": s = " << s << ", r = " << r
+                          << ", " << j << " pairs dropped, x = " << x;
+            ++failures;
+          }
         }
       }
     }
@@ -139,7 +142,7 @@ TEST(RoundToSingle, RoundsEveryClassOfDroppedBitsAtEveryWidth) {
               const float rounded = reference::as_single(static_cast<float>(2 * magnitude + (sticky ? 1 : 0)));
               const float want = reference::as_single(std::ldexp(negative ? -rounded : rounded, exponent - 1));
               const Single got = round_to_single(negative, magnitude, exponent, sticky);
-                    if (got.bits != reference::bits(want) && failures < enough) {
+              if (got.bits != reference::bits(want) && failures < enough) {
                 ADD_FAILURE() << "round_to_single(" << negative << ", " << magnitude << ", " << exponent << ", "
                               << sticky << ") = " << reference::hex(got) << ", want " << reference::hex(want);
                 ++failures;
