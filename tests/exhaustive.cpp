@@ -5,8 +5,9 @@
 //   magnitude, both signs, the subnormals included (2,667,577,344 values),
 //   against an exact computation of the value's millionths in 128-bit
 //   integers, which is itself first checked against the C library's %.6f;
-// - roots: rounded_root at every switch point. It is monotone (see
-//   evaluate.hpp), so it is right for every radicand of the program's range
+// - roots: rounded_root at every switch point. It is monotone, since it is
+//   a correct rounding by the three steps that evaluate.hpp states and
+//   steps_test.cpp checks, so it is right for every radicand of the range
 //   exactly when, for each single-precision value r from 1 up, the least d
 //   whose root rounds to r or more, worked out from r alone, gives r or more
 //   and d - 1 gives less. Where the roots of neighbouring integers lie more
