@@ -163,14 +163,17 @@ TEST(RoundToSingle, MakesZeroOfZero) {
 
 // Every single-precision value of magnitude in [1, 2^32), both signs, and
 // zero: every t1 (a 16-bit integer) and every t2 (1 to 1859775360) is one.
-// The reference: the value times 2^23 in double, exact (24 significant bits),
-// then converted to an integer, exact too.
-TEST(TimesTwoToTwentyThree, IsExactForEveryValueOfItsRange) {
-  EXPECT_EQ(times_2_to_23(Single{0}), 0);
+// One test per binade, 2^23 values of each sign, so that a slow emulator
+// runs them side by side. The reference: the value times 2^23 in double,
+// exact (24 significant bits), then converted to an integer, exact too.
+class TimesTwoToTwentyThree : public testing::TestWithParam<int> {};
+
+TEST_P(TimesTwoToTwentyThree, IsExactForEveryValueOfTheBinade) {
+  const auto field = static_cast<std::uint32_t>(GetParam());
   int failures = 0;
-  const std::uint32_t one = 0x3F80'0000u, two_to_32 = 0x4F80'0000u;
   for (const std::uint32_t sign : {0u, 0x8000'0000u}) {
-    for (std::uint32_t bits = one | sign; bits != (two_to_32 | sign) && failures < enough; ++bits) {
+    const std::uint32_t first = sign | field << 23;
+    for (std::uint32_t bits = first; bits != first + bit(23) && failures < enough; ++bits) {
       const float v = std::bit_cast<float>(bits);
       const auto want = static_cast<std::int64_t>(static_cast<double>(v) * 8388608.0);
       const std::int64_t got = times_2_to_23(Single{bits});
@@ -181,5 +184,13 @@ TEST(TimesTwoToTwentyThree, IsExactForEveryValueOfItsRange) {
     }
   }
 }
+
+// The binades of 2^0 (biased 127) up to 2^31 (biased 158).
+INSTANTIATE_TEST_SUITE_P(Binades, TimesTwoToTwentyThree, testing::Range(127, 159),
+                         [](const testing::TestParamInfo<int>& binade) {
+                           return "TwoTo" + std::to_string(binade.param - 127);
+                         });
+
+TEST(TimesTwoToTwentyThreeOfZero, IsZero) { EXPECT_EQ(times_2_to_23(Single{0}), 0); }
 
 }  // namespace
