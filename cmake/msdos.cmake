@@ -13,7 +13,7 @@ set(CMAKE_ASM_COMPILER clang)
 # -march=i386: nothing a 386 lacks (cmov, fucomi), which DOSBox's processor
 # lacks too. No exceptions, type information or unwind tables: nothing in
 # the program throws, and none of it would fit the image.
-set(abceval_dos_flags "-m16 -march=i386 -freg-struct-return -fno-exceptions -fno-rtti -fno-asynchronous-unwind-tables -fno-pic -fno-stack-protector -falign-functions=1")
+set(abceval_dos_flags "-m16 -march=i386 -freg-struct-return -fno-exceptions -fno-rtti -fno-asynchronous-unwind-tables -fno-pic -fno-stack-protector -falign-functions=1 -ffunction-sections -fdata-sections")
 set(CMAKE_C_FLAGS_INIT "${abceval_dos_flags}")
 set(CMAKE_CXX_FLAGS_INIT "${abceval_dos_flags}")
 set(CMAKE_ASM_FLAGS_INIT "-m16 -march=i386")
