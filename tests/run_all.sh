@@ -99,7 +99,8 @@ if command -v dpkg-query >/dev/null 2>&1 && command -v apt-get >/dev/null 2>&1; 
     [ "${#missing[@]}" -eq 0 ] || apt_install -- "${missing[@]}"
     [ "${#lean_missing[@]}" -eq 0 ] || apt_install --no-install-recommends -- "${lean_missing[@]}"
   fi
-  # A locale with a decimal comma, so the locale test has something to prove.
+  # A locale with a decimal comma, for the second build of the reproducible
+  # downloads test, which must give the same bytes as the first in C.UTF-8.
   if ! locale -a 2>/dev/null | grep -qi '^de_DE\.utf-\?8$' && [ -f /etc/locale.gen ]; then
     "${as_root[@]}" sed -i 's/^# *\(de_DE.UTF-8 UTF-8\)/\1/' /etc/locale.gen
     "${as_root[@]}" locale-gen >/dev/null
