@@ -2,13 +2,16 @@
 // terminal in line mode gives one (echo, backspace, a whole line on Enter,
 // Ctrl-C to interrupt, Ctrl-D to end the input), and the key wait that
 // takes one keystroke without echo.
-import { Interrupted, run } from "./runtime.js";
+import { explainer, Interrupted, interruptedStatus, run } from "./runtime.js";
+import { lines as stepLines, shortcuts } from "./explain.js";
 
 const encoder = new TextEncoder();
 const term = new Terminal({ convertEol: true, cursorBlink: true, rows: 16, cols: 80 });
 term.open(document.getElementById("terminal"));
 const statusText = document.getElementById("status");
 const again = document.getElementById("again");
+const steps = document.getElementById("steps");
+const stepList = document.getElementById("step-lines");
 
 // What has been typed: the line being edited, and whole lines (or an end of
 // input, an empty entry) not yet read.
@@ -17,6 +20,8 @@ let lines = [];
 let reader = null; // { size, resolve, reject } while the program reads
 let keyWaiter = null; // { resolve, reject } while the program waits for a key
 let interrupted = false;
+// Every byte the program's reads took in, for the panel to read again.
+let taken = [];
 
 // The next chunk for a read of at most `size` bytes: at most one line.
 function take(size) {
@@ -33,7 +38,9 @@ function wake() {
   if (reader && lines.length) {
     const { size, resolve } = reader;
     reader = null;
-    resolve(take(size));
+    const chunk = take(size);
+    taken.push(chunk);
+    resolve(chunk);
   }
 }
 
@@ -109,19 +116,48 @@ term.onData((data) => {
 });
 
 let module = null;
+let explain = null; // the program's steps, from an instance of its own
+
+// The panel, after a run that printed its results: its values read again
+// from the bytes the run took in.
+function showSteps() {
+  const input = new Uint8Array(taken.reduce((n, chunk) => n + chunk.length, 0));
+  let at = 0;
+  for (const chunk of taken) {
+    input.set(chunk, at);
+    at += chunk.length;
+  }
+  const values = explain.trace(input);
+  stepList.replaceChildren();
+  for (const { text, rounded } of stepLines(values, shortcuts(values, explain.roundedRoot))) {
+    const item = document.createElement("li");
+    item.textContent = text;
+    if (rounded) {
+      const mark = document.createElement("span");
+      mark.className = "rounded";
+      mark.textContent = rounded;
+      item.append(" ", mark);
+    }
+    stepList.append(item);
+  }
+  steps.hidden = false;
+}
 
 async function start() {
   line = "";
   lines = [];
   reader = keyWaiter = null;
   interrupted = false;
+  taken = [];
   again.hidden = true;
+  steps.hidden = true;
   term.reset();
   term.focus();
   statusText.textContent = "running";
   window.abceval.status = null;
   const status = await run(module, host);
   statusText.textContent = `abceval ended with exit status ${status}`;
+  if (status !== interruptedStatus) showSteps();
   window.abceval.status = status;
   window.abceval.runs += 1;
   again.hidden = false;
@@ -136,6 +172,7 @@ try {
   const response = await fetch("abceval.wasm");
   if (!response.ok) throw new Error(`abceval.wasm: ${response.status}`);
   module = await WebAssembly.compile(await response.arrayBuffer());
+  explain = await explainer(module);
   await start();
 } catch (e) {
   statusText.textContent = `abceval could not start: ${e}`;

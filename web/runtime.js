@@ -101,3 +101,60 @@ export async function run(wasm, host, args = ["abceval"]) {
     throw e;
   }
 }
+
+// The program's steps, for showing how a run's values were reached: an
+// instance of its own that never runs the dialogue, whose reads are served
+// at once from the bytes given.
+//
+// explainer(wasm) gives {
+//   trace(bytes): the values read from the bytes and every step of their
+//     evaluation, as the program takes them (see trace_export.cpp),
+//   roundedRoot(d): the root of the BigInt d rounded once to single
+//     precision, as the bits of the value,
+// }
+export async function explainer(wasm) {
+  const module = wasm instanceof WebAssembly.Module ? wasm : await WebAssembly.compile(wasm);
+  let input = new Uint8Array(0);
+  let exports = null;
+  const unused = () => {
+    throw new Error("not used by the steps");
+  };
+  const imports = {
+    abceval: {
+      write: unused,
+      output_is_device: unused,
+      wait_key: unused,
+      read(address, size) {
+        const chunk = input.subarray(0, size);
+        input = input.subarray(chunk.length);
+        new Uint8Array(exports.memory.buffer).set(chunk, address);
+        return chunk.length;
+      },
+    },
+    wasi_snapshot_preview1: { args_sizes_get: unused, args_get: unused, proc_exit: unused },
+  };
+  exports = (await WebAssembly.instantiate(module, imports)).exports;
+  // The words of abceval_trace, in its order. The ones that may pass 2^53
+  // stay BigInts (S and D unsigned); the rest, the bits of the three results
+  // and of the values around the root among them, become Numbers.
+  const fields = [["count"], ["a"], ["b"], ["c"], ["pairSum", "big"], ["wrappedSum"], ["radicand", "unsigned"],
+    ["roundedRadicand", "unsigned"], ["roundingMoved", "big"], ["rootBelow"], ["rootAbove"], ["rootPlace"],
+    ["difference", "big"], ["t1"], ["t2"], ["t"]];
+  const places = ["exact", "below the midpoint", "the midpoint", "above the midpoint"];
+  return {
+    trace(bytes) {
+      input = bytes;
+      const view = new DataView(exports.memory.buffer, exports.abceval_trace(), 8 * fields.length);
+      const steps = {};
+      fields.forEach(([name, kind], i) => {
+        const word = kind === "unsigned" ? view.getBigUint64(8 * i, true) : view.getBigInt64(8 * i, true);
+        steps[name] = kind ? word : Number(word);
+      });
+      steps.rootPlace = places[steps.rootPlace];
+      return steps;
+    },
+    roundedRoot(d) {
+      return exports.abceval_rounded_root(d) >>> 0;
+    },
+  };
+}

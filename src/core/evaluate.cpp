@@ -6,6 +6,7 @@
 #include "core/float_parts.hpp"
 #include "core/int16.hpp"
 #include "core/round_shift.hpp"
+#include "core/scaled_root.hpp"
 
 namespace abceval {
 
@@ -64,23 +65,8 @@ Root root_of(std::uint64_t n) {
 
 Single rounded_root(std::uint64_t d) {
   if (d == 0) return {0};
-  // n = d * 4^k, its low bits dropped where k < 0, lies in [2^48, 2^50):
-  // its root has 25 bits, one more than single precision holds, so the
-  // rounding position lies inside the integer part. (Steps of two bits:
-  // on the 16-bit build a shift by a variable count is long code.)
-  int k = 0;
-  std::uint64_t n = d;
-  bool sticky = false;
-  for (; n >= std::uint64_t{1} << 50; --k) {
-    sticky = sticky || (n & 3) != 0;
-    n >>= 2;
-  }
-  for (; n < std::uint64_t{1} << 48; ++k) n <<= 2;
-  // n = floor(d * 4^k), and sticky = (d * 4^k > n).
-  const Root s = root_of(n);
-  // s.floor <= sqrt(d * 4^k) < s.floor + 1, equal to s.floor exactly when
-  // neither the root of n nor the bits dropped from d left a remainder.
-  return round_to_single(false, s.floor, -k, s.sticky || sticky);
+  const ScaledRoot r = scaled_root(d);
+  return round_to_single(false, r.floor, -r.k, r.sticky);
 }
 
 std::int64_t times_2_to_23(Single v) {

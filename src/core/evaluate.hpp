@@ -42,11 +42,12 @@ Root root_of(std::uint64_t n);
 //
 // 1. root_of is exact: for 2^48 <= n < 2^50 it gives floor(sqrt(n)) and
 //    whether sqrt(n) exceeds it.
-// 2. The scaling: n = floor(d * 4^k) lies in [2^48, 2^50), and the sticky bit
-//    of the scaling is the OR of every bit it drops, so it is set exactly
-//    when d * 4^k is not a whole number. Since floor(sqrt(x)) =
-//    floor(sqrt(floor(x))), sqrt(d) * 2^k = floor + f with floor the root of
-//    step 1, 0 <= f < 1, and f > 0 exactly when either sticky bit is set.
+// 2. The scaling (scaled_root): n = floor(d * 4^k) lies in [2^48, 2^50),
+//    and the sticky bit of the scaling is the OR of every bit it drops, so
+//    it is set exactly when d * 4^k is not a whole number. Since
+//    floor(sqrt(x)) = floor(sqrt(floor(x))), sqrt(d) * 2^k = floor + f with
+//    floor the root of step 1, 0 <= f < 1, and f > 0 exactly when either
+//    sticky bit is set.
 // 3. round_to_single rounds floor + f, a 25-bit whole number and a fraction
 //    known only by whether it is zero, correctly: the rounding depends on
 //    nothing else (the class of the dropped bit, the sticky bit, the parity

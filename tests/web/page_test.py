@@ -177,6 +177,52 @@ class ThePage(unittest.TestCase):
                 self.type("x")
                 self.assertEqual(self.end(), 0)
 
+    def steps_panel(self):
+        return self.driver.find_element(By.ID, "steps")
+
+    def step_lines(self):
+        return [item.text for item in self.driver.find_elements(By.CSS_SELECTOR, "#step-lines li")]
+
+    def test_the_steps_panel_shows_how_each_example_was_reached(self):
+        # The two inputs where the usual shortcuts part from the program: the
+        # root rounded twice, and the radicand summed in doubles.
+        for given, program, root_shortcut, sum_shortcut in (
+                ("-8122 1103 9225", "76142056", "gives 76142064, not 76142056", "the same t2"),
+                ("-30011 -28730 1281", "863857024", "the same t2", "gives 863856960, not 863857024")):
+            with self.subTest(given):
+                self.driver.get(self.url)
+                self.wait_for(lambda: PROMPT in self.screen_text(), "the prompt never showed")
+                self.assertFalse(self.steps_panel().is_displayed(), "the panel shows before a run ended")
+                self.answer(given, Keys.ENTER)
+                self.type("k")
+                self.assertEqual(self.end(), 0)
+                panel = self.steps_panel()
+                summary = panel.find_element(By.TAG_NAME, "summary")
+                self.assertEqual(summary.accessible_name, "How these values were reached")
+                self.assertIsNone(panel.get_attribute("open"), "the panel is open by default")
+                summary.click()
+                self.wait_for(lambda: all(self.step_lines()), "the panel's lines never showed")
+                lines = self.step_lines()
+                a, b, c = given.split()
+                self.assertEqual(lines[0].split(".")[0], f"Read: a = {a}, b = {b}, c = {c}")
+                root_line = next(line for line in lines if line.startswith("√D"))
+                self.assertIn(f"t2 = {program}.", root_line)
+                shortcuts = [line for line in lines if line.startswith("Shortcut")]
+                self.assertEqual(len(shortcuts), 2, lines)
+                self.assertIn("root taken in double precision", shortcuts[0])
+                self.assertIn(root_shortcut, shortcuts[0])
+                self.assertIn("radicand summed in double precision", shortcuts[1])
+                self.assertIn(sum_shortcut, shortcuts[1])
+        # The tie of the second example is named, and the rounding marked.
+        self.assertIn("a tie, which goes to the even value", root_line)
+        self.assertTrue(root_line.endswith("rounded once to single"), root_line)
+
+    def test_no_steps_after_an_interrupt(self):
+        self.type("1 2")
+        ActionChains(self.driver).key_down(Keys.CONTROL).send_keys("c").key_up(Keys.CONTROL).perform()
+        self.assertEqual(self.end(), 130)
+        self.assertFalse(self.steps_panel().is_displayed())
+
     def test_run_again_starts_afresh_and_a_picture_is_kept(self):
         self.answer("1 2 3", Keys.ENTER)
         self.type("x")
