@@ -39,7 +39,7 @@ build_all() {
     cmake -S . -B build-dos -DCMAKE_TOOLCHAIN_FILE=cmake/msdos.cmake -DABCEVAL_TESTS=OFF
     cmake --build build-dos -j "$jobs" --target download
     cmake -S . -B build-web -DCMAKE_TOOLCHAIN_FILE=cmake/wasm32.cmake -DABCEVAL_TESTS=OFF
-    cmake --build build-web -j "$jobs"
+    cmake --build build-web -j "$jobs" --target download
   ) >"$top.log" 2>&1 || {
     tail -n 40 "$top.log"
     echo "the build in $top failed"
@@ -63,8 +63,7 @@ artefacts=(
   "build-armhf/abceval-$version-linux-armhf.tar.gz" build-armhf/SHA256SUMS
   build-windows/abceval.exe "build-windows/abceval-$version-windows-x86_64.zip" build-windows/SHA256SUMS
   build-dos/abceval.com build-dos/ABCEVAL.ZIP build-dos/SHA256SUMS
-  build-web/abceval.wasm build-web/index.html build-web/page.js build-web/runtime.js build-web/xterm.js
-  build-web/xterm.css build-web/abceval.txt
+  build-web/abceval.wasm "build-web/abceval-$version.html" build-web/SHA256SUMS
 )
 differ=0
 for artefact in "${artefacts[@]}"; do

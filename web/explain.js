@@ -84,7 +84,7 @@ export function shortcuts(steps, roundedRoot) {
 
 // The panel's lines: each { text, rounded } with `rounded` naming the
 // rounding that the line shows, if any, for the panel to mark.
-export function lines(steps, cut) {
+export function panelLines(steps, cut) {
   const single = (bits) => Exact.ofSingle(bits).toString();
   const out = [];
   const say = (text, rounded = null) => out.push({ text, rounded });

@@ -1,13 +1,18 @@
 // The page's terminal: xterm.js with a line discipline of its own, as a
 // terminal in line mode gives one (echo, backspace, a whole line on Enter,
 // Ctrl-C to interrupt, Ctrl-D to end the input), and the key wait that
-// takes one keystroke without echo.
+// takes one keystroke without echo. Keys come as key presses, or on a
+// phone's on-screen keyboard as text input events; what the terminal shows
+// is also written, line by line, into a live region for screen readers.
 import { explainer, Interrupted, interruptedStatus, run } from "./runtime.js";
-import { lines as stepLines, shortcuts } from "./explain.js";
+import { panelLines, shortcuts } from "./explain.js";
 
 const encoder = new TextEncoder();
-const term = new Terminal({ convertEol: true, cursorBlink: true, rows: 16, cols: 80 });
-term.open(document.getElementById("terminal"));
+const decoder = new TextDecoder();
+const widest = 80;
+const term = new Terminal({ convertEol: true, cursorBlink: true, rows: 16, cols: widest });
+const screen = document.getElementById("terminal");
+term.open(screen);
 const statusText = document.getElementById("status");
 const again = document.getElementById("again");
 const steps = document.getElementById("steps");
@@ -22,6 +27,50 @@ let keyWaiter = null; // { resolve, reject } while the program waits for a key
 let interrupted = false;
 // Every byte the program's reads took in, for the panel to read again.
 let taken = [];
+
+// As many columns as the screen has room for, up to 80: the terminal never
+// makes the page scroll sideways. A cell's width is measured in the
+// terminal's own font.
+function fit() {
+  const probe = document.createElement("span");
+  probe.style.font = `${term.options.fontSize}px ${term.options.fontFamily}`;
+  probe.style.position = "absolute";
+  probe.style.visibility = "hidden";
+  probe.textContent = "0".repeat(40);
+  document.body.append(probe);
+  const cell = probe.getBoundingClientRect().width / 40;
+  probe.remove();
+  const style = getComputedStyle(screen);
+  const room = screen.clientWidth - parseFloat(style.paddingLeft) - parseFloat(style.paddingRight);
+  const cols = Math.max(20, Math.min(widest, Math.floor(room / cell) - 1));
+  if (cols !== term.cols) term.resize(cols, term.rows);
+}
+fit();
+new ResizeObserver(fit).observe(screen);
+
+// The live region: finished lines, and the line being written, which
+// changes as it is typed.
+const spoken = document.getElementById("spoken");
+let spokenLine = null;
+function speak(text) {
+  for (const ch of text) {
+    if (ch === "\r") continue;
+    if (!spokenLine) {
+      spokenLine = document.createElement("div");
+      spoken.append(spokenLine);
+    }
+    if (ch === "\n") spokenLine = null;
+    else if (ch === "\b") spokenLine.textContent = spokenLine.textContent.slice(0, -1);
+    else spokenLine.textContent += ch;
+  }
+}
+
+// Everything the terminal shows goes through here.
+function show(text) {
+  term.write(text);
+  // An erased character is "\b \b": one step back, for the region.
+  speak(text.replaceAll("\b \b", "\b"));
+}
 
 // The next chunk for a read of at most `size` bytes: at most one line.
 function take(size) {
@@ -53,7 +102,8 @@ function interrupt() {
 const host = {
   outputIsDevice: true,
   write(fd, bytes) {
-    term.write(bytes);
+    if (window.abceval.firstOutput === null) window.abceval.firstOutput = performance.now();
+    show(decoder.decode(bytes, { stream: true }));
     return 0;
   },
   read(size) {
@@ -77,7 +127,7 @@ const host = {
   },
 };
 
-term.onData((data) => {
+function receive(data) {
   if (keyWaiter) {
     // One keystroke, whatever it is: a letter, Ctrl-C, an arrow's sequence.
     const { resolve } = keyWaiter;
@@ -88,7 +138,7 @@ term.onData((data) => {
   if (data.startsWith("\x1b")) return; // an arrow or a function key: no line editing here
   for (const ch of data) {
     if (ch === "\r") {
-      term.write("\r\n");
+      show("\r\n");
       lines.push(encoder.encode(line + "\n"));
       line = "";
       wake();
@@ -97,10 +147,10 @@ term.onData((data) => {
         const chars = Array.from(line);
         chars.pop();
         line = chars.join("");
-        term.write("\b \b");
+        show("\b \b");
       }
     } else if (ch === "\x03") {
-      term.write("^C\r\n");
+      show("^C\r\n");
       line = "";
       interrupt();
     } else if (ch === "\x04") {
@@ -110,10 +160,24 @@ term.onData((data) => {
       wake();
     } else if (ch >= " ") {
       line += ch;
-      term.write(ch);
+      show(ch);
     }
   }
+}
+
+term.onData(receive);
+// An on-screen keyboard types through input events: xterm.js takes the text
+// that is inserted (and gives it to receive), but not Enter or Backspace,
+// which arrive as a line break inserted and a character deleted. A key
+// press of either is taken by xterm.js first and makes no such event.
+term.textarea.addEventListener("input", (event) => {
+  if (event.inputType === "insertLineBreak" || event.inputType === "insertParagraph") receive("\r");
+  else if (event.inputType === "deleteContentBackward") receive("\x7f");
+  else return;
+  term.textarea.value = "";
 });
+// A tap on the terminal opens the on-screen keyboard.
+screen.addEventListener("click", () => term.focus());
 
 let module = null;
 let explain = null; // the program's steps, from an instance of its own
@@ -129,7 +193,7 @@ function showSteps() {
   }
   const values = explain.trace(input);
   stepList.replaceChildren();
-  for (const { text, rounded } of stepLines(values, shortcuts(values, explain.roundedRoot))) {
+  for (const { text, rounded } of panelLines(values, shortcuts(values, explain.roundedRoot))) {
     const item = document.createElement("li");
     item.textContent = text;
     if (rounded) {
@@ -152,26 +216,38 @@ async function start() {
   again.hidden = true;
   steps.hidden = true;
   term.reset();
+  spoken.replaceChildren();
+  spokenLine = null;
   term.focus();
   statusText.textContent = "running";
   window.abceval.status = null;
   const status = await run(module, host);
-  statusText.textContent = `abceval ended with exit status ${status}`;
+  statusText.textContent = ended(status);
   if (status !== interruptedStatus) showSteps();
   window.abceval.status = status;
   window.abceval.runs += 1;
   again.hidden = false;
 }
 
-// What the tests read: the terminal, and the last run's status.
-window.abceval = { term, status: null, runs: 0 };
+// The end of a run in words, with the status beside them.
+function ended(status) {
+  const words = {
+    0: "three values read",
+    1: "fewer than three values were read; the missing ones count as 0",
+    [interruptedStatus]: "interrupted",
+  }[status];
+  return words ? `abceval ended: ${words} (exit status ${status})` : `abceval ended with exit status ${status}`;
+}
+
+// What the tests read: the terminal, the last run's status, and when the
+// program first wrote (the prompt), in milliseconds from the page's start.
+window.abceval = { term, status: null, runs: 0, firstOutput: null };
 again.addEventListener("click", start);
 try {
-  // Compiled from its bytes: any static file server will do, whatever type
-  // it gives a .wasm file.
-  const response = await fetch("abceval.wasm");
-  if (!response.ok) throw new Error(`abceval.wasm: ${response.status}`);
-  module = await WebAssembly.compile(await response.arrayBuffer());
+  // The program is in the page, in base64: nothing is fetched, so the page
+  // runs from a file as it does from a server.
+  const program = atob(document.getElementById("program").textContent.trim());
+  module = await WebAssembly.compile(Uint8Array.from(program, (ch) => ch.charCodeAt(0)));
   explain = await explainer(module);
   await start();
 } catch (e) {

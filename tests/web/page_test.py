@@ -116,7 +116,7 @@ class ThePage(unittest.TestCase):
                 self.type("k")
                 self.assertEqual(self.end(), 0)
                 self.assertEqual(self.lines(), [PROMPT + given] + results, "the key was echoed")
-                self.assertEqual(self.driver.find_element(By.ID, "status").text, "abceval ended with exit status 0")
+                self.assertEqual(self.driver.find_element(By.ID, "status").text, "abceval ended: three values read (exit status 0)")
 
     def test_the_rest_of_the_line_does_not_answer_the_wait(self):
         self.answer("1 2 3 junk", Keys.ENTER)
