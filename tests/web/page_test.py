@@ -1,13 +1,17 @@
 """The page in headless Chromium, served by a local server that the test
-starts: keys are typed into the terminal as a person types, and the text of
-the terminal is read back from xterm.js's own buffer.
+starts, and opened as a file from the disk with the network cut off, on a
+desktop's screen and a phone's: keys are typed into the terminal as a person
+types (on the phone, as its on-screen keyboard does), and the text of the
+terminal is read back from xterm.js's own buffer.
 
 Usage: python3 page_test.py, with ABCEVAL_WEB_BUILD naming the folder that
-holds the page; ABCEVAL_SCREENSHOT names where the picture of a run goes."""
+holds the page and ABCEVAL_VERSION its version; ABCEVAL_SCREENSHOT names
+where the picture of a run goes."""
 
 import functools
 import http.server
 import os
+import pathlib
 import threading
 import time
 import unittest
@@ -19,16 +23,26 @@ from selenium.webdriver.common.by import By
 from selenium.webdriver.common.keys import Keys
 
 BUILD = os.environ["ABCEVAL_WEB_BUILD"]
+PAGE_FILE = os.path.join(BUILD, f"abceval-{os.environ['ABCEVAL_VERSION']}.html")
 PROMPT = "enter the values for a,b,c:"
 RESULTS_123 = ["22.000000", "7.937254", "14.062746"]
 
 
 class Quiet(http.server.SimpleHTTPRequestHandler):
+    requests = 0
+
     def log_message(self, *args):
         pass
 
+    def do_GET(self):
+        Quiet.requests += 1
+        super().do_GET()
 
-class ThePage(unittest.TestCase):
+
+class Browser(unittest.TestCase):
+    """A Chromium of the class's own, and the page served to it."""
+    window = "1000,800"
+
     @classmethod
     def setUpClass(cls):
         handler = functools.partial(Quiet, directory=BUILD)
@@ -37,7 +51,7 @@ class ThePage(unittest.TestCase):
         cls.url = f"http://127.0.0.1:{cls.server.server_address[1]}/index.html"
         options = webdriver.ChromeOptions()
         for flag in ("--headless=new", "--no-sandbox", "--disable-gpu", "--disable-dev-shm-usage",
-                     "--window-size=1000,800"):
+                     f"--window-size={cls.window}"):
             options.add_argument(flag)
         options.binary_location = "/usr/bin/chromium"
         options.set_capability("goog:loggingPrefs", {"browser": "ALL"})
@@ -49,7 +63,10 @@ class ThePage(unittest.TestCase):
         cls.server.shutdown()
 
     def setUp(self):
-        self.driver.get(self.url)
+        self.open(self.url)
+
+    def open(self, url):
+        self.driver.get(url)
         self.wait_for(lambda: PROMPT in self.screen_text(), "the prompt never showed")
 
     def wait_for(self, condition, why, seconds=20):
@@ -80,6 +97,17 @@ class ThePage(unittest.TestCase):
     def status(self):
         return self.driver.execute_script("return window.abceval.status;")
 
+    def status_text(self):
+        return self.driver.find_element(By.ID, "status").text
+
+    def spoken(self):
+        """The live region's lines, as a screen reader is given them."""
+        return [line.get_attribute("textContent")
+                for line in self.driver.find_elements(By.CSS_SELECTOR, "#spoken > div")]
+
+    def console_errors(self):
+        return [e for e in self.driver.get_log("browser") if e["level"] in ("SEVERE", "ERROR")]
+
     def type(self, *keys):
         ActionChains(self.driver).send_keys(*keys).perform()
 
@@ -98,19 +126,20 @@ class ThePage(unittest.TestCase):
         self.wait_for(lambda: self.status() is not None, "the run never ended")
         return self.status()
 
+
+
+class ThePage(Browser):
     def test_the_page_loads_without_errors(self):
         self.assertEqual(self.lines(), [PROMPT])
-        self.assertEqual(self.driver.find_element(By.ID, "status").text, "running")
-        errors = [e for e in self.driver.get_log("browser") if e["level"] in ("SEVERE", "ERROR")]
-        self.assertEqual(errors, [])
+        self.assertEqual(self.status_text(), "running")
+        self.assertEqual(self.console_errors(), [])
 
     def test_results_are_the_native_programs_text(self):
         for given, results in (("1 2 3", RESULTS_123),
                                ("150 150 150", ["3928.000000", "38972.007812", "-35044.007812"]),
                                ("-30011 -28730 1281", ["25042.000000", "863857024.000000", "-863832000.000000"])):
             with self.subTest(given):
-                self.driver.get(self.url)
-                self.wait_for(lambda: PROMPT in self.screen_text(), "the prompt never showed")
+                self.open(self.url)
                 self.answer(given, Keys.ENTER)
                 self.assertEqual(self.lines(), [PROMPT + given] + results)
                 self.type("k")
@@ -138,6 +167,8 @@ class ThePage(unittest.TestCase):
         self.type("x")
         self.assertEqual(self.end(), 1)
         self.assertEqual(self.lines(), [PROMPT + "1 2", "4.000000", "3.000000", "1.000000"])
+        self.assertEqual(self.status_text(), "abceval ended: fewer than three values were read; "
+                                             "the missing ones count as 0 (exit status 1)")
 
     def test_ctrl_c_at_the_wait_is_a_key(self):
         self.answer("1 2 3", Keys.ENTER)
@@ -150,6 +181,7 @@ class ThePage(unittest.TestCase):
         ActionChains(self.driver).key_down(Keys.CONTROL).send_keys("c").key_up(Keys.CONTROL).perform()
         self.assertEqual(self.end(), 130)
         self.assertEqual(self.lines(), [PROMPT + "1 2^C"])
+        self.assertEqual(self.status_text(), "abceval ended: interrupted (exit status 130)")
 
     def test_an_arrow_key_is_one_keystroke(self):
         self.answer("1 2 3", Keys.ENTER)
@@ -167,8 +199,7 @@ class ThePage(unittest.TestCase):
                      ("1 2 3 98", Keys.BACKSPACE, Keys.BACKSPACE, Keys.BACKSPACE),  # over a blank
                      ("1 2 3 ", Keys.BACKSPACE, Keys.BACKSPACE, "3")):
             with self.subTest(keys=keys):
-                self.driver.get(self.url)
-                self.wait_for(lambda: PROMPT in self.screen_text(), "the prompt never showed")
+                self.open(self.url)
                 self.type(*keys)
                 self.wait_for(lambda: self.lines() == [PROMPT + "1 2 3"], "the line is not what was left")
                 self.assertEqual(self.cursor_column(), len(PROMPT + "1 2 3"))
@@ -190,8 +221,7 @@ class ThePage(unittest.TestCase):
                 ("-8122 1103 9225", "76142056", "gives 76142064, not 76142056", "the same t2"),
                 ("-30011 -28730 1281", "863857024", "the same t2", "gives 863856960, not 863857024")):
             with self.subTest(given):
-                self.driver.get(self.url)
-                self.wait_for(lambda: PROMPT in self.screen_text(), "the prompt never showed")
+                self.open(self.url)
                 self.assertFalse(self.steps_panel().is_displayed(), "the panel shows before a run ended")
                 self.answer(given, Keys.ENTER)
                 self.type("k")
@@ -237,6 +267,125 @@ class ThePage(unittest.TestCase):
         self.type("x")
         self.assertEqual(self.end(), 0)
         self.assertEqual(self.lines(), [PROMPT + "0 0 0"] + ["0.000000"] * 3)
+
+    def test_the_live_region_holds_what_the_terminal_shows(self):
+        region = self.driver.find_element(By.ID, "spoken")
+        self.assertEqual(region.get_attribute("role"), "log")
+        self.assertEqual(region.get_attribute("aria-live"), "polite")
+        self.assertEqual(self.spoken(), [PROMPT])
+        self.answer("1 2 4", Keys.BACKSPACE, "3", Keys.ENTER)
+        self.assertEqual(self.spoken(), [PROMPT + "1 2 3"] + RESULTS_123)
+        # And the accessibility tree gives a screen reader the same text.
+        tree = self.driver.execute_cdp_cmd("Accessibility.getFullAXTree", {})["nodes"]
+        texts = [node.get("name", {}).get("value", "") for node in tree]
+        for text in [PROMPT + "1 2 3"] + RESULTS_123:
+            self.assertIn(text, texts)
+        self.type("x")
+        self.assertEqual(self.end(), 0)
+
+    def test_the_policy_refuses_a_fetch_and_a_script_not_its_own(self):
+        before = Quiet.requests
+        result = self.driver.execute_async_script("""
+            const done = arguments[arguments.length - 1];
+            const violated = [];
+            document.addEventListener("securitypolicyviolation", (e) => violated.push(e.effectiveDirective));
+            const script = document.createElement("script");
+            script.textContent = "window.injected = true;";
+            document.body.append(script);
+            fetch("index.html").then(() => "fetched", (e) => e.name)
+              .then((fetched) => setTimeout(() => done({ fetched, violated, injected: !!window.injected }), 200));
+        """)
+        self.assertEqual(result["fetched"], "TypeError")
+        self.assertIn("connect-src", result["violated"])
+        self.assertIn("script-src-elem", result["violated"])
+        self.assertFalse(result["injected"])
+        self.assertEqual(Quiet.requests, before, "the fetch reached the server")
+
+
+class TheFile(Browser):
+    """The one file, opened from the disk with the network cut off."""
+
+    def setUp(self):
+        self.driver.execute_cdp_cmd("Network.enable", {})
+        self.driver.execute_cdp_cmd("Network.emulateNetworkConditions", {
+            "offline": True, "latency": 0, "downloadThroughput": -1, "uploadThroughput": -1})
+        self.open(pathlib.Path(PAGE_FILE).resolve().as_uri())
+
+    def tearDown(self):
+        self.driver.execute_cdp_cmd("Network.emulateNetworkConditions", {
+            "offline": False, "latency": 0, "downloadThroughput": -1, "uploadThroughput": -1})
+
+    def test_runs_offline_from_the_disk(self):
+        self.assertTrue(self.driver.current_url.startswith("file:"))
+        self.answer("1 2 3", Keys.ENTER)
+        self.type("k")
+        self.assertEqual(self.end(), 0)
+        self.assertEqual(self.lines(), [PROMPT + "1 2 3"] + RESULTS_123)
+        self.assertEqual(self.console_errors(), [])
+
+    def test_holds_its_manual_and_notices(self):
+        manual = self.driver.find_element(By.CSS_SELECTOR, "#manual pre").get_attribute("textContent")
+        self.assertIn("abceval", manual)
+        self.assertIn("EXIT STATUS", manual)
+        notices = self.driver.find_element(By.CSS_SELECTOR, "#notices pre").get_attribute("textContent")
+        self.assertIn("xterm.js", notices)
+        self.assertIn("MIT License", notices)
+
+
+class OnAPhone(Browser):
+    """A phone's screen, 360 by 640, with touch, typed at through the input
+    events of an on-screen keyboard: text inserted, a line break inserted for
+    Enter, a character deleted for Backspace, and no key presses."""
+
+    def setUp(self):
+        self.driver.execute_cdp_cmd("Emulation.setDeviceMetricsOverride", {
+            "width": 360, "height": 640, "deviceScaleFactor": 2, "mobile": True})
+        self.driver.execute_cdp_cmd("Emulation.setTouchEmulationEnabled", {"enabled": True, "maxTouchPoints": 5})
+        self.open(self.url)
+
+    def tap(self, element):
+        rect = self.driver.execute_script(
+            "const r = arguments[0].getBoundingClientRect(); return [r.x + r.width / 2, r.y + r.height / 2];",
+            element)
+        point = {"x": rect[0], "y": rect[1]}
+        self.driver.execute_cdp_cmd("Input.dispatchTouchEvent", {"type": "touchStart", "touchPoints": [point]})
+        self.driver.execute_cdp_cmd("Input.dispatchTouchEvent", {"type": "touchEnd", "touchPoints": []})
+
+    def insert(self, text):
+        self.driver.execute_cdp_cmd("Input.insertText", {"text": text})
+
+    def input_event(self, kind):
+        self.driver.execute_script(
+            "document.activeElement.dispatchEvent(new InputEvent('input', {inputType: arguments[0], bubbles: true}));",
+            kind)
+
+    def test_no_sideways_scroll(self):
+        widths = self.driver.execute_script(
+            "return [document.documentElement.scrollWidth, window.innerWidth];")
+        self.assertEqual(widths[1], 360)
+        self.assertLessEqual(widths[0], widths[1])
+        # Nor is any of the terminal cut off: its columns fit its box.
+        ends = self.driver.execute_script(
+            "return [document.querySelector('#terminal .xterm-screen').getBoundingClientRect().right,"
+            " document.getElementById('terminal').getBoundingClientRect().right];")
+        self.assertLessEqual(ends[0], ends[1])
+        self.assertGreaterEqual(self.driver.execute_script("return window.abceval.term.cols;"), 30)
+
+    def test_a_tap_then_the_on_screen_keyboard_runs_the_dialogue(self):
+        self.tap(self.driver.find_element(By.ID, "terminal"))
+        self.wait_for(lambda: self.driver.execute_script(
+            "return document.activeElement === window.abceval.term.textarea;"), "the tap did not focus the terminal")
+        self.insert("1 2 4")
+        self.input_event("deleteContentBackward")
+        self.insert("3")
+        self.wait_for(lambda: self.lines() == [PROMPT + "1 2 3"], "the typed line is not what was left")
+        self.input_event("insertLineBreak")
+        self.wait_for(lambda: len(self.lines()) >= 4, "the results never showed")
+        self.assertEqual(self.lines(), [PROMPT + "1 2 3"] + RESULTS_123)
+        self.assertTrue(self.still_waiting(), "the program did not wait for a key")
+        self.insert("k")
+        self.assertEqual(self.end(), 0)
+        self.assertEqual(self.lines(), [PROMPT + "1 2 3"] + RESULTS_123)
 
 
 if __name__ == "__main__":
