@@ -212,6 +212,9 @@ if have clang++ wasm-ld llvm-ar-14 llvm-ranlib-14 wasm-opt groff npm node chromi
   quiet cmake --build build-web -j "$jobs"
   tail_lines=3 quiet ctest --test-dir build-web --output-on-failure -j 2
   echo "a picture of the page after a run: $PWD/build-web/page-after-a-run.png"
+  # The page's download: the one file, and its line in SHA256SUMS.
+  quiet cmake --build build-web --target download
+  (cd build-web && sha256sum -c SHA256SUMS && ls -l abceval-*.html | awk '{print $5, $9}')
 fi
 
 echo "== Downloads: the Windows ZIP, the DOS package, the source archive; unpacked and run"
