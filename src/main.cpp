@@ -55,6 +55,10 @@ int finish(console::Output& out, int status) {
 
 // --help, --version or a usage error, instead of the dialogue.
 int answer(const Arguments& arguments) {
+  if (arguments.request == Request::too_many_arguments) {
+    report({"too many arguments (abceval --help tells the usage)"});
+    return usage_status;
+  }
   if (arguments.request == Request::usage_error) {
     report({"unknown argument '", arguments.offending, "' (abceval --help tells the usage)"});
     return usage_status;

@@ -40,6 +40,7 @@ INSTANTIATE_TEST_SUITE_P(
     testing::Values(
         Line{{}, false, Request::dialogue, ""}, Line{{}, true, Request::dialogue, ""},
         Line{{"--help"}, false, Request::help, ""}, Line{{"--help"}, true, Request::help, ""},
+        Line{{"-h"}, false, Request::help, ""}, Line{{"-h"}, true, Request::help, ""},
         Line{{"/?"}, true, Request::help, ""}, Line{{"/?"}, false, Request::usage_error, "/?"},
         Line{{"--version"}, false, Request::version, ""}, Line{{"--version"}, true, Request::version, ""},
         // Only the exact words: no abbreviations, nothing after them, no other case.
@@ -49,9 +50,14 @@ INSTANTIATE_TEST_SUITE_P(
         Line{{"/??"}, true, Request::usage_error, "/??"}, Line{{"/"}, true, Request::usage_error, "/"},
         Line{{"-?"}, true, Request::usage_error, "-?"}, Line{{"/H"}, true, Request::usage_error, "/H"},
         Line{{"--VERSION"}, false, Request::usage_error, "--VERSION"}, Line{{""}, false, Request::usage_error, ""},
-        // One request at a time: the first word that does not fit is named.
-        Line{{"--help", "--help"}, false, Request::usage_error, "--help"},
-        Line{{"/?", "x"}, true, Request::usage_error, "x"}, Line{{"x", "y"}, false, Request::usage_error, "x"}));
+        Line{{"-H"}, false, Request::usage_error, "-H"}, Line{{"-hh"}, false, Request::usage_error, "-hh"},
+        Line{{"-v"}, false, Request::usage_error, "-v"},
+        // One request at a time: a second argument is one too many, whatever the first.
+        Line{{"--help", "--version"}, false, Request::too_many_arguments, ""},
+        Line{{"--help", "--help"}, false, Request::too_many_arguments, ""},
+        Line{{"/?", "x"}, true, Request::too_many_arguments, ""},
+        Line{{"x", "y"}, false, Request::too_many_arguments, ""},
+        Line{{"-h", "", ""}, false, Request::too_many_arguments, ""}));
 
 TEST(HelpText, EveryLineFitsAnEightyColumnScreen) {
   for (const bool slash : {false, true}) {

@@ -153,7 +153,9 @@ fi
 # The tests of the built program, through pipes and files, and on a
 # terminal where no emulator is needed, against the unpacked program.
 tests_log=$work/program_tests.log
-ABCEVAL_PROGRAM=$program on_target "$libraries" "$build/tests/program_tests" >"$tests_log" 2>&1 || {
+# Its help names the manual page beside it.
+ABCEVAL_PROGRAM=$program ABCEVAL_MANUAL_LINE="The manual: man ./abceval.1, in the folder of this program" \
+  on_target "$libraries" "$build/tests/program_tests" >"$tests_log" 2>&1 || {
   tail -n 40 "$tests_log"
   fail "the tests of the built program, against $folder/abceval"
 }

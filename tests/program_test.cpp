@@ -177,15 +177,19 @@ INSTANTIATE_TEST_SUITE_P(Table, Dialogues, testing::ValuesIn(load_dialogues(ABCE
 
 // The command line. The help is one usage line, the text, and where the
 // manual is; the platforms differ in /? and in that last line.
+// A program that travels with its manual names that file instead:
+// ABCEVAL_MANUAL_LINE gives the line it must end with.
 #ifdef ABCEVAL_CRLF
-const std::string usage_line = "usage: abceval [--help | /? | --version]";
-const std::string manual_line = "The manual: abceval.txt, beside abceval.exe";
-const std::vector<std::string> help_requests = {"--help", "/?"};
+const std::string usage_line = "usage: abceval [-h | --help | /? | --version]";
+const std::string installed_manual_line = "The manual: abceval.txt, beside abceval.exe";
+const std::vector<std::string> help_requests = {"--help", "-h", "/?"};
 #else
-const std::string usage_line = "usage: abceval [--help | --version]";
-const std::string manual_line = "The manual: man abceval";
-const std::vector<std::string> help_requests = {"--help"};
+const std::string usage_line = "usage: abceval [-h | --help | --version]";
+const std::string installed_manual_line = "The manual: man abceval";
+const std::vector<std::string> help_requests = {"--help", "-h"};
 #endif
+const std::string manual_line = std::getenv("ABCEVAL_MANUAL_LINE") ? std::getenv("ABCEVAL_MANUAL_LINE")
+                                                                    : installed_manual_line;
 
 TEST(Arguments, HelpGoesToStandardOutputWithStatus0) {
   for (const std::string& request : help_requests) {
@@ -231,12 +235,22 @@ TEST_P(UsageErrors, NameTheArgumentAndExitWith64) {
 }
 
 INSTANTIATE_TEST_SUITE_P(Table, UsageErrors,
-                         testing::Values(Misuse{{"-h"}, "-h"}, Misuse{{"--HELP"}, "--HELP"}, Misuse{{"--"}, "--"},
+                         testing::Values(Misuse{{"-H"}, "-H"}, Misuse{{"--HELP"}, "--HELP"}, Misuse{{"--"}, "--"},
                                          // Words that start like an option, or stop short of one.
                                          Misuse{{"--helpme"}, "--helpme"}, Misuse{{"--versions"}, "--versions"},
                                          Misuse{{"/??"}, "/??"}, Misuse{{"--hel"}, "--hel"}, Misuse{{"--ver"}, "--ver"},
-                                         Misuse{{""}, ""}, Misuse{{"1"}, "1"}, Misuse{{"--help", "x"}, "x"},
-                                         Misuse{{"--version", "--help"}, "--help"}, Misuse{{"x", "--help"}, "x"}));
+                                         Misuse{{"-hv"}, "-hv"}, Misuse{{""}, ""}, Misuse{{"1"}, "1"}));
+
+// More than one argument: the mistake is the count, whatever the words.
+TEST(UsageErrors, MoreThanOneArgumentIsTooMany) {
+  for (const std::vector<std::string>& arguments : std::vector<std::vector<std::string>>{
+           {"--help", "--version"}, {"--help", "x"}, {"x", "--help"}, {"-h", "-h"}, {"1", "2", "3"}}) {
+    const Outcome r = run_with(arguments);
+    EXPECT_EQ(r.out, "") << arguments[0] << ' ' << arguments[1];
+    EXPECT_EQ(r.err, lines("abceval: too many arguments (abceval --help tells the usage)\n"));
+    EXPECT_EQ(exit_status(r), 64);
+  }
+}
 
 TEST(Arguments, HelpThatCannotBeWrittenIsAFailedWrite) {
   const Outcome r = run_with({"--help"}, Out::dev_full);

@@ -188,10 +188,12 @@ if have x86_64-w64-mingw32-g++-posix x86_64-w64-mingw32-windres wine python3; th
   quiet cmake -S . -B build-windows -DCMAKE_TOOLCHAIN_FILE=cmake/mingw-w64-x86_64.cmake
   quiet cmake --build build-windows -j "$jobs"
   tail_lines=3 quiet ctest --test-dir build-windows --output-on-failure -j "$jobs"
-  # The tests of the built program through pipes and files, against abceval.exe.
-  quiet cmake -S . -B build -DABCEVAL_WINDOWS_EXE="$PWD/build-windows/abceval.exe"
-  quiet cmake --build build -j "$jobs" --target program_tests_wine
-  tail_lines=3 quiet ctest --test-dir build --output-on-failure -j "$jobs" -R '^wine\.'
+  # The tests of the built program through pipes and files, against abceval.exe:
+  # in a folder of their own, so that the everyday build's ctest never runs
+  # them against whatever abceval.exe was built last.
+  quiet cmake -S . -B build-wine -DABCEVAL_TESTS=ON -DABCEVAL_WINDOWS_EXE="$PWD/build-windows/abceval.exe"
+  quiet cmake --build build-wine -j "$jobs" --target program_tests_wine
+  tail_lines=3 quiet ctest --test-dir build-wine --output-on-failure -j "$jobs" -R '^wine\.'
 fi
 
 echo "== MS-DOS: abceval.com built by clang and lld, tested in DOSBox (headless, and its console under Xvfb)"

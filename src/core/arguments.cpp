@@ -15,19 +15,17 @@ bool is(const char* argument, const char* word) {
 }
 
 bool is_help(const char* argument, bool slash_help) {
-  return is(argument, "--help") || (slash_help && is(argument, "/?"));
+  return is(argument, "--help") || is(argument, "-h") || (slash_help && is(argument, "/?"));
 }
 
 }  // namespace
 
 Arguments parse_arguments(int argc, const char* const* argv, bool slash_help) {
   if (argc <= 1) return {};
+  // Each request stands alone: a second argument is one too many, whatever
+  // the first.
+  if (argc > 2) return {Request::too_many_arguments, {}};
   const char* const first = argv[1];
-  if (argc > 2) {
-    // Each request stands alone: the second argument is one too many.
-    const bool known = is_help(first, slash_help) || is(first, "--version");
-    return {Request::usage_error, known ? argv[2] : first};
-  }
   if (is_help(first, slash_help)) return {Request::help, {}};
   if (is(first, "--version")) return {Request::version, {}};
   return {Request::usage_error, first};
@@ -35,8 +33,8 @@ Arguments parse_arguments(int argc, const char* const* argv, bool slash_help) {
 
 namespace {
 
-constexpr std::string_view usage_posix = "usage: abceval [--help | --version]\n";
-constexpr std::string_view usage_slash = "usage: abceval [--help | /? | --version]\n";
+constexpr std::string_view usage_posix = "usage: abceval [-h | --help | --version]\n";
+constexpr std::string_view usage_slash = "usage: abceval [-h | --help | /? | --version]\n";
 constexpr std::string_view body =
     "\n"
     "Reads three whole numbers a, b and c and prints, with six decimals,\n"
@@ -49,8 +47,8 @@ constexpr std::string_view body =
     "Exit status: 0 when three values were read, 1 when fewer were, 2 when\n"
     "standard output could not be written, 64 for a usage error.\n"
     "\n"
-    "  --help     show this help and exit\n"
-    "  --version  show the version and exit\n";
+    "  -h, --help  show this help and exit\n"
+    "  --version   show the version and exit\n";
 
 }  // namespace
 

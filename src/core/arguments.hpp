@@ -6,7 +6,8 @@
 
 namespace abceval {
 
-enum class Request { dialogue, help, version, usage_error };
+// A usage error is an argument not understood, or more than one argument.
+enum class Request { dialogue, help, version, usage_error, too_many_arguments };
 
 // The exit status of a usage error, as BSD's sysexits names it (EX_USAGE):
 // apart from those of the dialogue (0, 1 and 2).
@@ -14,12 +15,12 @@ constexpr int usage_status = 64;
 
 struct Arguments {
   Request request = Request::dialogue;
-  // For a usage error, the first argument not understood.
+  // For an argument not understood, the argument.
   std::string_view offending;
 };
 
 // What the arguments after the program's name ask for. Only one may be
-// given; `slash_help` makes /? the same as --help.
+// given; -h is --help, and `slash_help` makes /? the same too.
 Arguments parse_arguments(int argc, const char* const* argv, bool slash_help);
 
 // The usage line, and the help that follows it: lines each ending in '\n',

@@ -47,7 +47,12 @@ std::string_view error_text(int error) { return std::strerror(error); }
 
 bool slash_help() { return false; }
 
-std::string_view manual() { return "man abceval"; }
+// The installed page, or, for a program that travels with its page (the
+// static tarball's), that file.
+#ifndef ABCEVAL_MANUAL
+#define ABCEVAL_MANUAL "man abceval"
+#endif
+std::string_view manual() { return ABCEVAL_MANUAL; }
 
 bool Input::refill(void* self, const unsigned char*& first, const unsigned char*& last) {
   unsigned char* const buffer = static_cast<Input*>(self)->buffer_;

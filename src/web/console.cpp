@@ -57,7 +57,7 @@ std::string_view error_text(int error) { return std::strerror(error); }
 
 bool slash_help() { return false; }
 
-std::string_view manual() { return "abceval.txt, beside this page"; }
+std::string_view manual() { return "on this page, under \"The manual\""; }
 
 bool Input::refill(void* self, const unsigned char*& first, const unsigned char*& last) {
   unsigned char* const buffer = static_cast<Input*>(self)->buffer_;

@@ -67,6 +67,7 @@ class ThroughFiles(unittest.TestCase):
         # The command line: DOS hands it over as one tail, split by the
         # start-up.
         batch += dosbox.status_lines("help", "abceval /? > HELP.TXT")
+        batch += dosbox.status_lines("h", "abceval -h > H.TXT")
         batch += dosbox.status_lines("ver", "abceval  --version > VER.TXT")
         for k, arguments in enumerate(USAGE_ERRORS):
             batch += dosbox.status_lines(f"u{k}", f"abceval {arguments} > U{k}.TXT")
@@ -98,11 +99,15 @@ class ThroughFiles(unittest.TestCase):
 
     def test_slash_question_mark_is_the_help(self):
         lines = self.folder.read("HELP.TXT").decode("ascii").split("\r\n")
-        self.assertEqual(lines[0], "usage: abceval [--help | /? | --version]")
+        self.assertEqual(lines[0], "usage: abceval [-h | --help | /? | --version]")
         self.assertIn("standard output could not be written, 64 for a usage error.", lines)
         self.assertEqual(lines[-2:], ["The manual: DOC\\ABCEVAL\\ABCEVAL.TXT", ""])
         self.assertNotIn("\n", "".join(lines), "a line end without its carriage return")
         self.assertEqual(self.folder.status("help"), "0")
+
+    def test_dash_h_is_the_help_too(self):
+        self.assertEqual(self.folder.read("H.TXT"), self.folder.read("HELP.TXT"))
+        self.assertEqual(self.folder.status("h"), "0")
 
     def test_version_names_the_release(self):
         self.assertEqual(self.folder.read("VER.TXT"), f"abceval {dosbox.VERSION}\r\n".encode())

@@ -48,8 +48,8 @@ class InNode(unittest.TestCase):
         self.assertEqual(bad.stderr, b"abceval: unknown argument '-x' (abceval --help tells the usage)\n")
         self.assertEqual(bad.returncode, 64)
         helped = run_wasm(b"", "--help")
-        self.assertTrue(helped.stdout.startswith(b"usage: abceval [--help | --version]\n"))
-        self.assertTrue(helped.stdout.endswith(b"The manual: abceval.txt, beside this page\n"))
+        self.assertTrue(helped.stdout.startswith(b"usage: abceval [-h | --help | --version]\n"))
+        self.assertTrue(helped.stdout.endswith(b"The manual: on this page, under \"The manual\"\n"))
         self.assertEqual(helped.returncode, 0)
 
     def test_a_failed_write_is_reported_with_status_2(self):
