@@ -220,7 +220,9 @@ if have clang++ wasm-ld llvm-ar-14 llvm-ranlib-14 wasm-opt groff npm node chromi
 fi
 
 echo "== Downloads: the Windows ZIP, the DOS package, the source archive; unpacked and run"
-if have wine dosbox git groff python3; then
+# The tools of the Windows and DOS parts too, whose builds these come from.
+if have x86_64-w64-mingw32-g++-posix x86_64-w64-mingw32-windres wine clang++ ld.lld dosbox Xvfb xdotool git groff \
+  python3; then
   quiet cmake --build build-windows --target download
   quiet cmake --build build-dos --target download
   quiet cmake --build build --target source_archive
