@@ -106,17 +106,32 @@ void restore_mode() {
   if (changed.exchange(false)) SetConsoleMode(wait_input, saved_mode);
 }
 
-// Ctrl-Break, the console closing, a log-off or a shut-down: put the mode
-// back, then let the default handling end the process.
-BOOL WINAPI on_console_event(DWORD) {
+// Ctrl-C while the line is typed, Ctrl-Break, the console closing, a
+// log-off or a shut-down: the mode is put back first. Ctrl-C and Ctrl-Break
+// then end the program as Windows ends one that does not handle them, with
+// STATUS_CONTROL_C_EXIT and no results, and the keys typed ahead are
+// discarded rather than left for the shell. (Wine's own default handling
+// ends the program with status 0 instead, so the program does it itself.)
+// The rest is left to the default handling.
+BOOL WINAPI on_console_event(DWORD event) {
   restore_mode();
+  if (event == CTRL_C_EVENT || event == CTRL_BREAK_EVENT) {
+    FlushConsoleInputBuffer(GetStdHandle(STD_INPUT_HANDLE));
+    ExitProcess(STATUS_CONTROL_C_EXIT);
+  }
   return FALSE;
+}
+
+// From the first read of a console to the end of the program.
+void handle_console_events() {
+  static bool installed = false;
+  if (!installed) installed = SetConsoleCtrlHandler(on_console_event, TRUE) != FALSE;
 }
 
 void wait_key_on_console(HANDLE in, DWORD mode) {
   wait_input = in;
   saved_mode = mode;
-  SetConsoleCtrlHandler(on_console_event, TRUE);
+  handle_console_events();
   // The keys already typed stay in the input buffer and may end the wait.
   if (SetConsoleMode(in, windows::key_wait_mode(mode))) changed = true;
   for (;;) {
@@ -126,7 +141,6 @@ void wait_key_on_console(HANDLE in, DWORD mode) {
     if (windows::ends_wait(event)) break;
   }
   restore_mode();
-  SetConsoleCtrlHandler(on_console_event, FALSE);
 }
 
 }  // namespace
@@ -151,10 +165,18 @@ std::string_view manual() { return "abceval.txt, beside abceval.exe"; }
 bool Input::refill(void* self, const unsigned char*& first, const unsigned char*& last) {
   unsigned char* const buffer = static_cast<Input*>(self)->buffer_;
   const HANDLE in = std_handle(STD_INPUT_HANDLE);
+  DWORD mode = 0;
+  const bool console = in != nullptr && GetConsoleMode(in, &mode);
+  if (console) handle_console_events();
   DWORD got = 0;
+  SetLastError(ERROR_SUCCESS);
   // The end of a pipe reads as a broken pipe, the end of a file as zero
   // bytes: both end the input, as does any other failure.
   if (in == nullptr || !ReadFile(in, buffer, sizeof buffer_, &got, nullptr) || got == 0) {
+    // A console read that Ctrl-C cut short (it gives nothing, failed or
+    // not, and says so): the handler, on a thread of its own, may not have
+    // ended the program yet, and no result may come first.
+    if (console && GetLastError() == ERROR_OPERATION_ABORTED) on_console_event(CTRL_C_EVENT);
     return false;
   }
   first = buffer;

@@ -45,10 +45,12 @@ def windows_path(path):
 class Console:
     """A Wine console on a new pseudo-terminal, running one command line."""
 
-    def __init__(self, test, command):
+    def __init__(self, test, command, then=None):
+        """With `then`, a shell runs Wine and after it that shell command, on
+        the same terminal, as a user's shell would go on."""
         self.folder = tempfile.mkdtemp(prefix="abceval-console-")
         test.addCleanup(shutil.rmtree, self.folder, True)
-        for name in ("abceval.exe", "console_check.exe", "press_ctrl_c.exe"):
+        for name in ("abceval.exe", "console_check.exe", "press_ctrl_c.exe", "interrupt_check.exe"):
             shutil.copy(os.path.join(BUILD, name), self.folder)
         self.raw = b""
         self.status = None
@@ -57,7 +59,9 @@ class Console:
             try:
                 os.chdir(self.folder)
                 os.environ["WINEDEBUG"] = "-all"
-                os.execvp(WINE, [WINE] + command)
+                if then is None:
+                    os.execvp(WINE, [WINE] + command)
+                os.execvp("bash", ["bash", "-c", '"$0" "$@"; ' + then, WINE] + command)
             finally:
                 os._exit(127)
         test.addCleanup(self.close)
@@ -236,6 +240,40 @@ class WhatTheWaitLeaves(unittest.TestCase):
         self.assertEqual(lines[:5], [PROMPT + "1 2 3"] + RESULTS_123 + ["status 0"])
         self.assertEqual(lines[5], RESTORED)
         self.assertIn("key-down events waiting: 0", lines)
+
+
+class CtrlCWhileTyping(unittest.TestCase):
+    """Ctrl-C while the line is typed ends abceval as Windows ends a program
+    that does not handle it: STATUS_CONTROL_C_EXIT, no results, and nothing
+    of what was typed left for the next program. interrupt_check.exe runs
+    abceval in the console, presses Ctrl-C into its input when told (as a
+    keyboard does), and reports abceval's status and the input left; the
+    shell after it reads the terminal for anything left over."""
+
+    def interrupt(self, how):
+        c = Console(self, ["interrupt_check.exe", "go.txt"],
+                    then='read -r -t 2 line; echo "the shell read [$line]"')
+        c.expect(PROMPT)
+        c.type(b"1 2")
+        c.expect(PROMPT + "1 2")
+        if how == "a keystroke":
+            open(os.path.join(c.folder, "go.txt"), "w").close()
+        else:
+            # The terminal's own Ctrl-C, a signal, which Wine passes to the
+            # console's programs as the same event.
+            os.write(c.fd, b"\x03")
+        c.expect("the shell read")
+        c.end()
+        return c.lines()
+
+    def test_ends_the_program_with_status_control_c_exit(self):
+        for how in ("a keystroke", "the terminal's signal"):
+            with self.subTest(how):
+                lines = self.interrupt(how)
+                self.assertIn("abceval status 0xC000013A, input events waiting: 0", lines)
+                self.assertNotIn("0.000000", lines)
+                self.assertFalse(any(line.startswith(("22.", "2.0", "4.0")) for line in lines), lines)
+                self.assertIn("the shell read []", lines)
 
 
 class OutputToAFile(unittest.TestCase):
