@@ -327,6 +327,10 @@ class TheFile(Browser):
         manual = self.driver.find_element(By.CSS_SELECTOR, "#manual pre").get_attribute("textContent")
         self.assertIn("abceval", manual)
         self.assertIn("EXIT STATUS", manual)
+        # The page's own manual: of the page, not of a shell.
+        self.assertIn("Run again", manual)
+        for other in ("$ abceval", "man abceval", "%ERRORLEVEL%", "SIGINT", "--help"):
+            self.assertNotIn(other, manual)
         notices = self.driver.find_element(By.CSS_SELECTOR, "#notices pre").get_attribute("textContent")
         self.assertIn("xterm.js", notices)
         self.assertIn("MIT License", notices)

@@ -1,0 +1,50 @@
+"""The examples of a text manual (the Windows or DOS one), as a user reads
+them: in its EXAMPLES section, each line that starts with the prompt C:\\> is
+a command, and the lines after it, up to the next command or a blank line,
+are what it prints. The runners beside the platforms' tests run every one in
+order, each command's output caught in a file of its own, and compare."""
+
+PROMPT = "C:\\>"
+
+
+def examples(text):
+    """[(command, [lines it prints])] of the manual's EXAMPLES section: the
+    example lines are those indented past the section's prose."""
+    lines = text.replace("\r\n", "\n").split("\n")
+    try:
+        start = lines.index("EXAMPLES")
+    except ValueError:
+        raise AssertionError("the manual has no EXAMPLES section")
+    found = []
+    for line in lines[start + 1:]:
+        if line and not line[0].isspace():
+            break  # the next section
+        shown = line.strip()
+        if not shown or len(line) - len(line.lstrip()) <= 7:
+            continue  # a blank line, or the prose around the examples
+        if shown.startswith(PROMPT):
+            found.append((shown[len(PROMPT):], []))
+        elif found:
+            found[-1][1].append(shown)
+        else:
+            raise AssertionError(f"an example line before any command: {shown!r}")
+    if not found:
+        raise AssertionError("the manual's EXAMPLES section shows no command")
+    return found
+
+
+def caught(command, name):
+    """The command with what it prints on the screen sent to the named file,
+    unless it sends its output somewhere itself."""
+    return command if ">" in command else f"{command} > {name}"
+
+
+def compare(test, runs, printed):
+    """Checks each command's caught output (a list of lines, trailing blanks
+    aside, None where nothing was written) against what the manual shows."""
+    for k, (command, shown) in enumerate(runs):
+        with test.subTest(command):
+            got = [line.rstrip() for line in (printed[k] or "").replace("\r\n", "\n").split("\n")]
+            while got and not got[-1]:
+                got.pop()
+            test.assertEqual(got, shown)
