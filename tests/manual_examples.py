@@ -1,16 +1,16 @@
-"""The examples of a text manual (the Windows or DOS one), as a user reads
-them: in its EXAMPLES section, each line that starts with the prompt C:\\> is
-a command, and the lines after it, up to the next command or a blank line,
-are what it prints. The runners beside the platforms' tests run every one in
+"""The examples of a manual, as a user reads them: in its EXAMPLES section,
+each line that starts with the prompt (C:\\> for Windows and DOS, $ for
+POSIX) is a command, and the lines after it, up to the next command, are
+what it prints. The runners beside the platforms' tests run every one in
 order, each command's output caught in a file of its own, and compare."""
 
 PROMPT = "C:\\>"
 
 
-def examples(text):
+def examples(text, prompt=PROMPT):
     """[(command, [lines it prints])] of the manual's EXAMPLES section: the
     example lines are those indented past the section's prose."""
-    lines = text.replace("\r\n", "\n").split("\n")
+    lines = text.replace("\r\n", "\n").expandtabs().split("\n")
     try:
         start = lines.index("EXAMPLES")
     except ValueError:
@@ -22,8 +22,8 @@ def examples(text):
         shown = line.strip()
         if not shown or len(line) - len(line.lstrip()) <= 7:
             continue  # a blank line, or the prose around the examples
-        if shown.startswith(PROMPT):
-            found.append((shown[len(PROMPT):], []))
+        if shown.startswith(prompt):
+            found.append((shown[len(prompt):], []))
         elif found:
             found[-1][1].append(shown)
         else:
