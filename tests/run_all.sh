@@ -107,10 +107,15 @@ if command -v dpkg-query >/dev/null 2>&1 && command -v apt-get >/dev/null 2>&1; 
   fi
 fi
 
+# Each part's heading, with the time the command has taken so far.
+part() {
+  echo "== $1 (${SECONDS} s in)"
+}
+
 # Warnings are errors in every build here.
 export CXXFLAGS="${CXXFLAGS:-} -Werror"
 
-echo "== GCC: every test, with the full sweep and the exhaustive checks"
+part "GCC: every test, with the full sweep and the exhaustive checks"
 need cmake ctest g++ groff man col
 cmake -S . -B build -DABCEVAL_TESTS=ON
 cmake --build build -j "$jobs"
@@ -118,7 +123,7 @@ ctest --test-dir build --output-on-failure -j "$jobs"
 # What the sweep and the exhaustive checks covered, from the log of that run.
 grep -E '^(threads:|roots|sampled|[0-9]+ failures|exhaustive:)' build/Testing/Temporary/LastTest.log
 
-echo "== AddressSanitizer and UndefinedBehaviorSanitizer, no recovery (GCC; sweep with 10^6 samples)"
+part "AddressSanitizer and UndefinedBehaviorSanitizer, no recovery (GCC; sweep with 10^6 samples)"
 quiet cmake -S . -B build-asan -DABCEVAL_TESTS=ON -DABCEVAL_SANITIZE=ON -DCMAKE_BUILD_TYPE=RelWithDebInfo
 quiet cmake --build build-asan -j "$jobs"
 tail_lines=3 quiet ctest --test-dir build-asan --output-on-failure -j "$jobs" -LE sweep
@@ -126,7 +131,7 @@ ABCEVAL_SWEEP_SAMPLES=1000000 sweep build-asan
 
 # The second configuration: another compiler and optimizer, with contraction
 # of multiply-adds allowed (and FMA instructions where the processor has them).
-echo "== clang, -ffp-contract=fast"
+part "clang, -ffp-contract=fast"
 if have clang++; then
   clang_flags="-ffp-contract=fast"
   if grep -qw fma /proc/cpuinfo && grep -qw avx2 /proc/cpuinfo; then clang_flags="$clang_flags -march=x86-64-v3"; fi
@@ -151,7 +156,7 @@ processors=(
 )
 for line in "${processors[@]}"; do
   read -r dir toolchain samples needs <<<"$line"
-  echo "== $dir, built with $toolchain"
+  part "$dir, built with $toolchain"
   IFS=, read -r -a tools <<<"$needs"
   if have "${tools[@]}"; then
     quiet cmake -S . -B "$dir" -DCMAKE_TOOLCHAIN_FILE="$toolchain"
@@ -161,7 +166,7 @@ for line in "${processors[@]}"; do
   fi
 done
 
-echo "== Fuzzing (libFuzzer with ASan and UBSan, 60 s, no finding allowed)"
+part "Fuzzing (libFuzzer with ASan and UBSan, 60 s, no finding allowed)"
 if have clang++; then
   CXX=clang++ quiet cmake -S . -B build-fuzz -DABCEVAL_FUZZ=ON -DCMAKE_BUILD_TYPE=RelWithDebInfo
   quiet cmake --build build-fuzz -j "$jobs" --target fuzz
@@ -180,7 +185,7 @@ fi
 rm -rf "$corpus" "$fuzz_log"
 fi
 
-echo "== Windows: MinGW-w64 build, tests under Wine"
+part "Windows: MinGW-w64 build, tests under Wine"
 if have x86_64-w64-mingw32-g++-posix x86_64-w64-mingw32-windres wine python3; then
   export WINEDEBUG=-all
   # A Wine prefix made once, quietly, before any test starts Wine.
@@ -196,7 +201,7 @@ if have x86_64-w64-mingw32-g++-posix x86_64-w64-mingw32-windres wine python3; th
   tail_lines=3 quiet ctest --test-dir build-wine --output-on-failure -j "$jobs" -R '^wine\.'
 fi
 
-echo "== MS-DOS: abceval.com built by clang and lld, tested in DOSBox (headless, and its console under Xvfb)"
+part "MS-DOS: abceval.com built by clang and lld, tested in DOSBox (headless, and its console under Xvfb)"
 if have clang++ ld.lld dosbox Xvfb xdotool python3; then
   # The host's build of the core checker, from the GCC build above, is what
   # the checker's run inside DOS must match.
@@ -207,7 +212,7 @@ if have clang++ ld.lld dosbox Xvfb xdotool python3; then
   grep -ho '[0-9]* cases checked.*' build-dos/Testing/Temporary/LastTest.log
 fi
 
-echo "== The web page: WebAssembly with Asyncify, in Node against the native build, and in headless Chromium"
+part "The web page: WebAssembly with Asyncify, in Node against the native build, and in headless Chromium"
 if have clang++ wasm-ld llvm-ar-14 llvm-ranlib-14 wasm-opt groff npm node chromium chromedriver python3; then
   quiet cmake -S . -B build-web -DCMAKE_TOOLCHAIN_FILE=cmake/wasm32.cmake \
     -DABCEVAL_NATIVE_PROGRAM="$PWD/build/abceval"
@@ -219,7 +224,7 @@ if have clang++ wasm-ld llvm-ar-14 llvm-ranlib-14 wasm-opt groff npm node chromi
   (cd build-web && sha256sum -c SHA256SUMS && ls -l abceval-*.html | awk '{print $5, $9}')
 fi
 
-echo "== Downloads: the Windows ZIP, the DOS package, the source archive; unpacked and run"
+part "Downloads: the Windows ZIP, the DOS package, the source archive; unpacked and run"
 # The tools of the Windows and DOS parts too, whose builds these come from.
 if have x86_64-w64-mingw32-g++-posix x86_64-w64-mingw32-windres wine clang++ ld.lld dosbox Xvfb xdotool git groff \
   python3; then
@@ -235,7 +240,7 @@ if have x86_64-w64-mingw32-g++-posix x86_64-w64-mingw32-windres wine clang++ ld.
     awk '{print $5, $9}'
 fi
 
-echo "== Reproducible downloads: every artefact built twice, as two users would, the same bytes"
+part "Reproducible downloads: every artefact built twice, as two users would, the same bytes"
 if have wine dosbox git groff cpack x86_64-w64-mingw32-g++-posix clang++ ld.lld llvm-ar-14 wasm-opt npm diffoscope \
   aarch64-linux-gnu-strip arm-linux-gnueabihf-strip; then
   repro=$(mktemp -d)
@@ -243,7 +248,7 @@ if have wine dosbox git groff cpack x86_64-w64-mingw32-g++-posix clang++ ld.lld 
   rm -rf "$repro"
 fi
 
-echo "== Linux downloads: a Debian package and a static tarball per processor, unpacked and run"
+part "Linux downloads: a Debian package and a static tarball per processor, unpacked and run"
 # Each build above that runs on Linux, with the emulator and the library
 # folder its programs need when this machine cannot run them itself.
 linux_builds=(

@@ -223,6 +223,11 @@ class Terminal {
       setpgid(0, 0);
       tcsetpgrp(slave_, getpgrp());
       sigprocmask(SIG_UNBLOCK, &ttou, nullptr);
+      // As an interactive shell starts a job: the signals at their defaults,
+      // whatever this test was started with (a shell without job control
+      // ignores SIGINT and SIGQUIT in what it starts in the background, and
+      // the ignoring is inherited).
+      for (const int sig : {SIGINT, SIGQUIT, SIGTERM, SIGHUP, SIGTSTP, SIGCONT, SIGPIPE}) ::signal(sig, SIG_DFL);
       if (ignored_ != 0) ::signal(ignored_, SIG_IGN);
       const struct rlimit no_core {};
       setrlimit(RLIMIT_CORE, &no_core);
