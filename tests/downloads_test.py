@@ -148,7 +148,9 @@ class SourceArchive(unittest.TestCase):
             archive.extractall(folder)
         for name in ("LICENSE", "README.md", "CMakeLists.txt", "src/main.cpp", "tests/run_all.sh"):
             self.assertIn(f"{top}/{name}", names)
-        self.assertFalse([name for name in names if "/build" in name or "/.git/" in name])
+        # No build folder (build, build-windows, ...) and no repository.
+        self.assertFalse([name for name in names
+                          if re.match(r"[^/]+/build(-[^/]*)?(/|$)", name) or "/.git/" in name + "/"])
         source, build = os.path.join(folder, top), os.path.join(folder, "build")
         for command in (["cmake", "-S", source, "-B", build, "-DABCEVAL_TESTS=OFF"],
                         ["cmake", "--build", build, "-j", str(os.cpu_count() or 2)]):
