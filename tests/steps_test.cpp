@@ -164,23 +164,29 @@ TEST(RoundToSingle, MakesZeroOfZero) {
 // Every single-precision value of magnitude in [1, 2^32), both signs, and
 // zero: every t1 (a 16-bit integer) and every t2 (1 to 1859775360) is one.
 // One test per binade, 2^23 values of each sign, so that a slow emulator
-// runs them side by side. The reference: the value times 2^23 in double,
-// exact (24 significant bits), then converted to an integer, exact too.
+// runs them side by side. The reference, by induction over the binade: its
+// first value times 2^23 in double, exact (24 significant bits), then
+// converted to an integer, exact too; and from each value to the next, one
+// step of the binade, 2^(field - 150) times 2^23. Integer additions only
+// after the first, so an emulated 32-bit processor runs it in seconds.
 class TimesTwoToTwentyThree : public testing::TestWithParam<int> {};
 
 TEST_P(TimesTwoToTwentyThree, IsExactForEveryValueOfTheBinade) {
   const auto field = static_cast<std::uint32_t>(GetParam());
+  const std::int64_t step = std::int64_t{1} << (field - 127);
   int failures = 0;
   for (const std::uint32_t sign : {0u, 0x8000'0000u}) {
     const std::uint32_t first = sign | field << 23;
+    const auto first_scaled = static_cast<std::int64_t>(static_cast<double>(std::bit_cast<float>(first)) * 8388608.0);
+    std::int64_t want = first_scaled;
     for (std::uint32_t bits = first; bits != first + bit(23) && failures < enough; ++bits) {
-      const float v = std::bit_cast<float>(bits);
-      const auto want = static_cast<std::int64_t>(static_cast<double>(v) * 8388608.0);
       const std::int64_t got = times_2_to_23(Single{bits});
       if (got != want) {
-        ADD_FAILURE() << "times_2_to_23(" << reference::hex(v) << ") = " << got << ", want " << want;
+        ADD_FAILURE() << "times_2_to_23(" << reference::hex(std::bit_cast<float>(bits)) << ") = " << got << ", want "
+                      << want;
         ++failures;
       }
+      want += sign != 0 ? -step : step;
     }
   }
 }
