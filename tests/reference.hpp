@@ -74,6 +74,20 @@ struct Wide {
   friend auto operator<=>(const Wide&, const Wide&) = default;
 };
 
+// The sign of d - (q * 2^e)^2, exactly, for q < 2^26 and -26 <= e <= 10:
+// whichever side would not be whole is scaled up instead, and both stay
+// below 2^128.
+inline int compare_with_square(std::uint64_t d, std::uint64_t q, int e) {
+  Wide lhs{0, d};
+  Wide rhs{0, q * q};
+  if (e >= 0) {
+    rhs = rhs.shifted(2 * e);
+  } else {
+    lhs = lhs.shifted(-2 * e);
+  }
+  return lhs < rhs ? -1 : lhs == rhs ? 0 : 1;
+}
+
 // True when f is sqrt(d) rounded to the nearest float, ties to even, for
 // d < 2^63: f brackets the root between the half-steps around it, compared
 // exactly in 128-bit integers.
@@ -85,27 +99,17 @@ inline bool is_rounded_root(std::uint64_t d, float f) {
   const std::uint64_t q = (u & 0x7F'FFFFu) | 0x80'0000u;
   const int e = static_cast<int>(field) - 150;  // f = q * 2^e
   // sqrt(d) < 2^32 and f >= 1 when d >= 1: a float outside [1, 2^33) is
-  // wrong, and inside it the shifts below stay within 128 bits.
+  // wrong, and inside it the comparisons below stay in their range.
   if (e < -23 || e > 9) return false;
   // In units of 2^(e-2): the upper half-step is 4q + 2; the lower one is
   // 4q - 2, or 4q - 1 when f is a power of two and the step below is half.
   const std::uint64_t hi = 4 * q + 2;
   const std::uint64_t lo = q == 0x80'0000u ? 4 * q - 1 : 4 * q - 2;
-  // Compare d with lo^2 * 2^k and hi^2 * 2^k, k = 2e - 4, scaling whichever
-  // side keeps the numbers whole. The squares are below 2^54.
-  const int k = 2 * e - 4;
-  Wide lhs{0, d};
-  Wide lo2{0, lo * lo};
-  Wide hi2{0, hi * hi};
-  if (k >= 0) {
-    lo2 = lo2.shifted(k);
-    hi2 = hi2.shifted(k);
-  } else {
-    lhs = lhs.shifted(-k);
-  }
+  const int to_lo = compare_with_square(d, lo, e - 2);
+  const int to_hi = compare_with_square(d, hi, e - 2);
   const bool even = (q & 1) == 0;
-  const bool above_lo = lhs > lo2 || (lhs == lo2 && even);
-  const bool below_hi = lhs < hi2 || (lhs == hi2 && even);
+  const bool above_lo = to_lo > 0 || (to_lo == 0 && even);
+  const bool below_hi = to_hi < 0 || (to_hi == 0 && even);
   return above_lo && below_hi;
 }
 

@@ -33,18 +33,6 @@ struct Triple {
 
 std::ostream& operator<<(std::ostream& os, const Triple& t) { return os << t.a << ' ' << t.b << ' ' << t.c; }
 
-// The sign of d - (q * 2^e)^2, exactly, for q < 2^26 and -26 <= e <= 10.
-int compare_with_square(std::uint64_t d, std::uint64_t q, int e) {
-  reference::Wide lhs{0, d};
-  reference::Wide rhs{0, q * q};
-  if (e >= 0) {
-    rhs = rhs.shifted(2 * e);
-  } else {
-    lhs = lhs.shifted(-2 * e);
-  }
-  return lhs < rhs ? -1 : lhs == rhs ? 0 : 1;
-}
-
 // v = q * 2^e for a positive normal float.
 void split(float v, std::uint64_t& q, int& e) {
   const std::uint32_t u = reference::bits(v);
@@ -56,7 +44,7 @@ int compare_with_square(std::uint64_t d, float v) {
   std::uint64_t q = 0;
   int e = 0;
   split(v, q, e);
-  return compare_with_square(d, q, e);
+  return reference::compare_with_square(d, q, e);
 }
 
 struct Around {
@@ -78,7 +66,7 @@ Around around_root(std::uint64_t d) {
   std::uint64_t q = 0;
   int e = 0;
   split(below, q, e);
-  const int side = compare_with_square(d, 2 * q + 1, e - 1);
+  const int side = reference::compare_with_square(d, 2 * q + 1, e - 1);
   return {below, above,
           side < 0    ? RootPlace::below_midpoint
           : side == 0 ? RootPlace::midpoint
