@@ -4,7 +4,21 @@ POSIX) is a command, and the lines after it, up to the next command, are
 what it prints. The runners beside the platforms' tests run every one in
 order, each command's output caught in a file of its own, and compare."""
 
+import os
+import subprocess
+
 PROMPT = "C:\\>"
+
+
+def rendered(page, out):
+    """The text manual made of a platform's manual page (abceval-windows.1,
+    abceval-dos.1) as its download makes it, written to `out` and returned
+    as it is, CR LF and all. ABCEVAL_CMAKE and ABCEVAL_GROFF name the tools."""
+    script = os.path.join(os.path.dirname(os.path.abspath(__file__)), "..", "cmake", "dos_text.cmake")
+    subprocess.run([os.environ["ABCEVAL_CMAKE"], f"-DIN={page}", f"-DOUT={out}",
+                    f"-DGROFF={os.environ['ABCEVAL_GROFF']}", "-P", script], check=True)
+    with open(out, newline="") as f:
+        return f.read()
 
 
 def examples(text, prompt=PROMPT):

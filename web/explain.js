@@ -111,11 +111,13 @@ export function panelLines(steps, cut) {
 
   const below = single(steps.rootBelow);
   const above = single(steps.rootAbove);
+  // Halfway between the two values around the root (the root itself when exact).
+  const midpoint = Exact.ofSingle(steps.rootBelow).midpoint(Exact.ofSingle(steps.rootAbove));
   const t2 = single(steps.t2);
   if (steps.rootPlace === "exact") {
     say(`√D = ${below} exactly, a single-precision value: t2 = ${t2}.`);
   } else {
-    const mid = Exact.ofSingle(steps.rootBelow).midpoint(Exact.ofSingle(steps.rootAbove)).toString();
+    const mid = midpoint.toString();
     const where = {
       "below the midpoint": `below their midpoint ${mid}, so it rounds down`,
       "the midpoint": `exactly on their midpoint ${mid}: a tie, which goes to the even value`,
@@ -140,7 +142,6 @@ export function panelLines(steps, cut) {
         `the same t2.`);
   } else {
     const root = Exact.ofDouble(cut.root.rootInDouble);
-    const midpoint = Exact.ofSingle(steps.rootBelow).midpoint(Exact.ofSingle(steps.rootAbove));
     const side = root.compare(midpoint) === 0
       ? `exactly the midpoint ${midpoint}, though the exact root lies ${steps.rootPlace}: the second rounding ` +
         `sees a tie and goes to the even value`

@@ -7,7 +7,6 @@ Environment: as for the other DOS tests, and ABCEVAL_CMAKE and
 ABCEVAL_GROFF (to render the manual from the build's abceval-dos.1)."""
 
 import os
-import subprocess
 import sys
 import unittest
 
@@ -23,12 +22,8 @@ class TheManual(unittest.TestCase):
     def setUp(self):
         self.folder = dosbox.Folder()
         self.addCleanup(self.folder.remove)
-        out = os.path.join(self.folder.path, "MANUAL.TXT")
-        subprocess.run([os.environ["ABCEVAL_CMAKE"], f"-DIN={os.path.join(dosbox.BUILD, 'abceval-dos.1')}",
-                        f"-DOUT={out}", f"-DGROFF={os.environ['ABCEVAL_GROFF']}", "-P",
-                        os.path.join(dosbox.TESTS, "..", "cmake", "dos_text.cmake")], check=True)
-        with open(out, newline="") as f:
-            self.text = f.read()
+        self.text = manual_examples.rendered(os.path.join(dosbox.BUILD, "abceval-dos.1"),
+                                             os.path.join(self.folder.path, "MANUAL.TXT"))
 
     def test_every_example_prints_what_the_manual_shows(self):
         runs = manual_examples.examples(self.text)

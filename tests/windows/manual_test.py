@@ -4,8 +4,8 @@ what each prints compared with what the manual shows. The manual must also
 speak only of Windows.
 
 Environment: ABCEVAL_WINDOWS_BUILD (the folder with abceval.exe and the
-manual's source, abceval-windows.1), ABCEVAL_WINE, ABCEVAL_CMAKE and
-ABCEVAL_GROFF (to render it), ABCEVAL_SOURCE (the source tree)."""
+manual's source, abceval-windows.1), ABCEVAL_WINE, and ABCEVAL_CMAKE and
+ABCEVAL_GROFF (to render it)."""
 
 import os
 import shutil
@@ -18,16 +18,6 @@ sys.path.insert(0, os.path.join(os.path.dirname(__file__), ".."))
 import manual_examples  # noqa: E402
 
 BUILD = os.environ["ABCEVAL_WINDOWS_BUILD"]
-SOURCE = os.environ["ABCEVAL_SOURCE"]
-
-
-def rendered_manual(folder, platform):
-    out = os.path.join(folder, "manual.txt")
-    subprocess.run([os.environ["ABCEVAL_CMAKE"], f"-DIN={os.path.join(BUILD, f'abceval-{platform}.1')}",
-                    f"-DOUT={out}", f"-DGROFF={os.environ['ABCEVAL_GROFF']}", "-P",
-                    os.path.join(SOURCE, "cmake", "dos_text.cmake")], check=True)
-    with open(out, newline="") as f:
-        return f.read()
 
 
 class TheManual(unittest.TestCase):
@@ -36,7 +26,8 @@ class TheManual(unittest.TestCase):
     def setUp(self):
         self.folder = tempfile.mkdtemp(prefix="abceval-manual-")
         self.addCleanup(shutil.rmtree, self.folder, True)
-        self.text = rendered_manual(self.folder, "windows")
+        self.text = manual_examples.rendered(os.path.join(BUILD, "abceval-windows.1"),
+                                             os.path.join(self.folder, "manual.txt"))
 
     def test_every_example_prints_what_the_manual_shows(self):
         runs = manual_examples.examples(self.text)
