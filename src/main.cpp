@@ -8,8 +8,9 @@
 #include <initializer_list>
 #include <string_view>
 
+#include "cli/arguments.hpp"
+#include "cli/statuses.hpp"
 #include "console.hpp"
-#include "core/arguments.hpp"
 #include "core/evaluate.hpp"
 #include "core/fixed.hpp"
 #include "core/read_values.hpp"
@@ -48,7 +49,7 @@ void report(std::initializer_list<std::string_view> parts) {
 int finish(console::Output& out, int status) {
   if (const int error = out.finish(); error != 0) {
     report({"cannot write standard output: ", console::error_text(error)});
-    return 2;
+    return write_failed_status;
   }
   return status;
 }
@@ -65,16 +66,21 @@ int answer(const Arguments& arguments) {
   }
   console::Output out;
   if (arguments.request == Request::version) {
-    put_text(out, version_text());
+    out.put("abceval " ABCEVAL_VERSION);
     out.put(console::line_end());
   } else {
     put_text(out, usage_text(console::slash_help()));
     put_text(out, help_text());
+    for (const ExitStatus& status : exit_statuses) {
+      char line[80];
+      out.put({line, status_line(status, line)});
+      out.put(console::line_end());
+    }
     put_text(out, "\nThe manual: ");
     put_text(out, console::manual());
     out.put(console::line_end());
   }
-  return finish(out, 0);
+  return finish(out, read_all_status);
 }
 
 }  // namespace
@@ -102,5 +108,5 @@ int main(int argc, char** argv) {
 
   console::wait_key();
 
-  return finish(out, values.count == 3 ? 0 : 1);
+  return finish(out, values.count == 3 ? read_all_status : read_fewer_status);
 }

@@ -1,6 +1,6 @@
 // What the command line asks for, on both kinds of platform: /? counts as
 // the help only where that is the custom.
-#include "core/arguments.hpp"
+#include "cli/arguments.hpp"
 
 #include <gtest/gtest.h>
 

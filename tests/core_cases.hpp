@@ -57,6 +57,12 @@ inline constexpr Number saturating_numbers[] = {
     {"42949672950", -1},
     {"99999999999999999999999999", -1},
     {"-99999999999999999999999999", 0},
+    // Saturated magnitudes whose value modulo 2^64 lies below 2^32 (2^64,
+    // 2^64 + 1, 10 * 2^64 + 7): saturation must be kept once reached.
+    {"18446744073709551616", -1},
+    {"-18446744073709551616", 0},
+    {"18446744073709551617", -1},
+    {"184467440737095516167", -1},
 };
 
 // One float and its fixed-point text.

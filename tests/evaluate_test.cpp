@@ -89,8 +89,10 @@ TEST(Radicand, IsExactUpToItsLargest) {
 // 2^32 and 2^64 (the int squares never overflow). A polynomial of degree at
 // most k in a variable is fixed by its values at k + 1 points, so two
 // polynomials of three variables that agree on a grid of k + 1 values in
-// each agree as polynomials, and then modulo any power of two. On this grid
-// the values are small, so nothing wraps and the comparison is exact. With
+// each agree as polynomials, and then modulo any power of two. The code's
+// unsigned arithmetic wraps on this grid too (-2 is 65534 there), but the
+// closed forms' values are small: 2(ab + bc + ca) lies in 16 bits and the
+// radicand is below 2^64, so agreeing modulo 2^16 and 2^64 is agreeing. With
 // it, wrapped_sum is 2(ab + bc + ca) modulo 2^16 for every triple, and
 // radicand is the radicand modulo 2^64, which is the radicand itself since
 // it is at most 3 * 2^60 + 3 * 2^30 (at |a| = |b| = |c| = 2^15).

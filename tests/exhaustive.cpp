@@ -15,12 +15,12 @@
 //   and d - 1 the value below it;
 // - integers: rounded_difference for every integer difference of magnitude
 //   below 2^31, against the processor's conversion of the integer to float:
-//   that is t whenever t2 is 2^24 or more (t2 is then an integer);
-// - radicands: round_to_double for every combination that its rounding
-//   depends on (the width, the dropped bits, the parity of what is kept),
-//   against the processor's conversion to double.
+//   that is t whenever t2 is 2^24 or more (t2 is then an integer).
 //
-// Usage: exhaustive [text] [roots] [integers] [radicands]   (all by default).
+// They link the core as the program does, without the quick suite's
+// checked preconditions: what is checked here is the code that ships.
+//
+// Usage: exhaustive [text] [roots] [integers]   (all by default).
 // Prints what each check covered and how long it took, and when a check
 // fails, how long it took to find the first failure; exits 1 on any.
 #include <atomic>
@@ -197,28 +197,6 @@ long long check_integers(int k, int n) {
   return to - from;
 }
 
-// Every width a radicand can have above 53 bits (up to 62), every pattern of
-// the dropped bits, and kept parts of both parities, at the bottom, middle
-// and top of their range (the top carries into a new bit).
-long long check_radicands() {
-  long long count = 0;
-  for (int width = 54; width <= 62; ++width) {
-    const int drop = width - 53;
-    for (const std::uint64_t kept :
-         {std::uint64_t{1} << 52, (std::uint64_t{1} << 52) + 1, (std::uint64_t{3} << 51) - 1, std::uint64_t{3} << 51,
-          (std::uint64_t{1} << 53) - 2, (std::uint64_t{1} << 53) - 1}) {
-      for (std::uint64_t dropped = 0; dropped != std::uint64_t{1} << drop; ++dropped) {
-        const std::uint64_t s = kept << drop | dropped;
-        const std::uint64_t got = round_to_double(s);
-        const std::uint64_t want = reference::hardware_double(s);
-        if (got != want) fail("radicand to double", std::to_string(s), std::to_string(got), std::to_string(want));
-        ++count;
-      }
-    }
-  }
-  return count;
-}
-
 bool wanted(int argc, char** argv, const char* name) {
   if (argc <= 1) return true;
   for (int i = 1; i != argc; ++i) {
@@ -254,12 +232,6 @@ int main(int argc, char** argv) {
     const double begun = seconds();
     const long long n = on_all_cores(check_integers);
     std::printf("exhaustive: every integer difference below 2^31 rounded to single: %lld checked (%.1f s)\n", n,
-                seconds() - begun);
-  }
-  if (wanted(argc, argv, "radicands")) {
-    const double begun = seconds();
-    const long long n = check_radicands();
-    std::printf("exhaustive: the radicand's rounding to double, every case: %lld checked (%.1f s)\n", n,
                 seconds() - begun);
   }
   const long long failed = failures.load();

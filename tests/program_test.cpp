@@ -15,6 +15,7 @@
 #include <thread>
 #include <vector>
 
+#include "cli/statuses.hpp"
 #include "dialogues.hpp"
 #include "program_under_test.hpp"
 
@@ -196,8 +197,13 @@ TEST(Arguments, HelpGoesToStandardOutputWithStatus0) {
     for (const Out where : {Out::pipe, Out::file}) {
       const Outcome r = run_with({request}, where);
       EXPECT_TRUE(r.out.starts_with(lines(usage_line + "\n\n"))) << request << ": " << r.out;
-      EXPECT_NE(r.out.find(lines("2 when\nstandard output could not be written, 64 for a usage error.\n")),
-                std::string::npos);
+      // Every exit status with its words, as the one list of them has them.
+      std::string statuses = "Exit status:\n";
+      for (const abceval::ExitStatus& status : abceval::exit_statuses) {
+        const std::string code = std::to_string(status.code);
+        statuses += std::string(4 - code.size(), ' ') + code + "  " + std::string(status.words) + "\n";
+      }
+      EXPECT_NE(r.out.find(lines(statuses)), std::string::npos) << r.out;
       EXPECT_TRUE(r.out.ends_with(lines("\n" + manual_line + "\n"))) << r.out;
       EXPECT_EQ(r.out.find(prompt), std::string::npos) << "the dialogue ran";
       EXPECT_EQ(r.err, "");

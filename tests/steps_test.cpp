@@ -4,13 +4,15 @@
 // - root_of at every place where floor(sqrt(n)) or its remainder changes;
 // - the sticky bit of rounded_root's scaling, for every pattern of the bits
 //   it drops, on roots where that bit alone decides the rounding;
-// - round_to_single for every width it meets and every class of what it
-//   drops, which is all that a rounding to nearest depends on;
+// - round_to_double (the radicand's rounding) and round_to_single, for
+//   every width they meet and every class of what they drop, which is all
+//   that a rounding to nearest depends on;
 // - times_2_to_23, the scaling of t's exact difference, for every value of
 //   t1 and t2 that takes part in one.
 //
-// evaluate.hpp shows how the first three make rounded_root a correct
-// rounding; the last with the third makes rounded_difference one.
+// evaluate.hpp shows how root_of, the sticky bit and round_to_single make
+// rounded_root a correct rounding; times_2_to_23 with round_to_single makes
+// rounded_difference one.
 #include <gtest/gtest.h>
 
 #include <bit>
@@ -36,8 +38,12 @@ constexpr int enough = 10;
 struct ExactRoot {
   std::uint64_t n;
   std::uint64_t floor;
-  bool sticky;
+  Sticky sticky;
 };
+
+const char* name(Sticky sticky) { return sticky == Sticky::set ? "set" : "clear"; }
+
+Sticky sticky_if(bool inexact) { return inexact ? Sticky::set : Sticky::clear; }
 
 // floor(sqrt(n)) = m on [m^2, (m+1)^2 - 1] and sqrt(n) is whole only at m^2:
 // for each 25-bit m, the ends of that run and the points beside the square,
@@ -46,14 +52,16 @@ struct ExactRoot {
 TEST(RootOf, IsExactAtEverySquareAndWhereItsFloorChanges) {
   int failures = 0;
   for (std::uint64_t m = bit(24); m != bit(25) && failures < enough; ++m) {
-    const ExactRoot cases[] = {
-        {m * m - 1, m - 1, true}, {m * m, m, false}, {m * m + 1, m, true}, {(m + 1) * (m + 1) - 1, m, true}};
+    const ExactRoot cases[] = {{m * m - 1, m - 1, Sticky::set},
+                               {m * m, m, Sticky::clear},
+                               {m * m + 1, m, Sticky::set},
+                               {(m + 1) * (m + 1) - 1, m, Sticky::set}};
     for (const ExactRoot& c : cases) {
       if (c.n < bit(48)) continue;  // below the domain: only m = 2^24 has one
       const Root got = root_of(c.n);
       if (got.floor != c.floor || got.sticky != c.sticky) {
-        ADD_FAILURE() << "root_of(" << c.n << ") = {" << got.floor << ", " << got.sticky << "}, want {" << c.floor
-                      << ", " << c.sticky << "}";
+        ADD_FAILURE() << "root_of(" << c.n << ") = {" << got.floor << ", " << name(got.sticky) << "}, want {" << c.floor
+                      << ", " << name(c.sticky) << "}";
         ++failures;
       }
     }
@@ -68,7 +76,7 @@ TEST(RootOf, IsTheFloorOfTheRootForSampledValues) {
     const Root got = root_of(n);
     // floor^2 <= n < (floor + 1)^2, and n = floor^2 exactly when not sticky.
     ASSERT_TRUE(got.floor * got.floor <= n && n < (got.floor + 1) * (got.floor + 1)) << n << ": " << got.floor;
-    ASSERT_EQ(got.sticky, got.floor * got.floor != n) << n;
+    ASSERT_EQ(got.sticky, sticky_if(got.floor * got.floor != n)) << n;
   }
 }
 
@@ -100,6 +108,29 @@ TEST(RoundedRoot, TheStickyBitIsTheOrOfEveryDroppedBitAndTheRemainder) {
                           << ", " << j << " pairs dropped, x = " << x;
             ++failures;
           }
+        }
+      }
+    }
+  }
+}
+
+// round_to_double by structure, as round_to_single below: every width a
+// radicand can have above 53 bits (54 to 62), every pattern of the bits it
+// drops, and kept parts of both parities at the bottom, middle and top of
+// the binade, where a rounding up carries into a new top bit; against the
+// processor's conversion to double.
+TEST(RoundToDouble, RoundsEveryPatternOfDroppedBitsAtEveryWidth) {
+  int failures = 0;
+  for (int width = 54; width <= 62; ++width) {
+    const int drop = width - 53;
+    for (const std::uint64_t kept : {bit(52), bit(52) + 1, 3 * bit(51) - 1, 3 * bit(51), bit(53) - 2, bit(53) - 1}) {
+      for (std::uint64_t dropped = 0; dropped != bit(drop) && failures < enough; ++dropped) {
+        const std::uint64_t s = kept << drop | dropped;
+        const std::uint64_t got = round_to_double(s);
+        const std::uint64_t want = reference::hardware_double(s);
+        if (got != want) {
+          ADD_FAILURE() << "round_to_double(" << s << ") = " << got << ", want " << want;
+          ++failures;
         }
       }
     }
@@ -141,7 +172,8 @@ TEST(RoundToSingle, RoundsEveryClassOfDroppedBitsAtEveryWidth) {
               if (top_exponent < -126 || top_exponent > 126) continue;
               const float rounded = reference::as_single(static_cast<float>(2 * magnitude + (sticky ? 1 : 0)));
               const float want = reference::as_single(std::ldexp(negative ? -rounded : rounded, exponent - 1));
-              const Single got = round_to_single(negative, magnitude, exponent, sticky);
+              const Single got =
+                  round_to_single(negative ? Sign::negative : Sign::positive, magnitude, exponent, sticky_if(sticky));
               if (got.bits != reference::bits(want) && failures < enough) {
                 ADD_FAILURE() << "round_to_single(" << negative << ", " << magnitude << ", " << exponent << ", "
                               << sticky << ") = " << reference::hex(got) << ", want " << reference::hex(want);
@@ -156,9 +188,9 @@ TEST(RoundToSingle, RoundsEveryClassOfDroppedBitsAtEveryWidth) {
 }
 
 TEST(RoundToSingle, MakesZeroOfZero) {
-  EXPECT_EQ(round_to_single(false, 0, 0, false).bits, 0u);
+  EXPECT_EQ(round_to_single(Sign::positive, 0, 0, Sticky::clear).bits, 0u);
   // No negative zero, whatever the sign asked for: a difference of zero is +0.
-  EXPECT_EQ(round_to_single(true, 0, -23, false).bits, 0u);
+  EXPECT_EQ(round_to_single(Sign::negative, 0, -23, Sticky::clear).bits, 0u);
 }
 
 // Every single-precision value of magnitude in [1, 2^32), both signs, and

@@ -1,6 +1,7 @@
 #include "core/evaluate.hpp"
 
 #include <bit>
+#include <climits>
 
 #include "core/expect.hpp"
 #include "core/float_parts.hpp"
@@ -11,9 +12,8 @@
 namespace abceval {
 
 std::int16_t wrapped_sum(std::int16_t a, std::int16_t b, std::int16_t c) {
-  // Unsigned 32-bit arithmetic wraps by definition, and its low 16 bits are
-  // those of the 16-bit two's-complement result. (uint16_t operands would be
-  // promoted to int, whose products can overflow.)
+  // Unsigned 32-bit arithmetic wraps, and its low 16 bits are those of the
+  // 16-bit result. (uint16_t would promote to int, whose products overflow.)
   const auto ua = static_cast<std::uint32_t>(static_cast<std::uint16_t>(a));
   const auto ub = static_cast<std::uint32_t>(static_cast<std::uint16_t>(b));
   const auto uc = static_cast<std::uint32_t>(static_cast<std::uint16_t>(c));
@@ -21,10 +21,12 @@ std::int16_t wrapped_sum(std::int16_t a, std::int16_t b, std::int16_t c) {
 }
 
 std::uint64_t radicand(std::int16_t a, std::int16_t b, std::int16_t c) {
-  // Each square is at most 2^30 and each product of two at most 2^60.
+  // a * a is at most 2^30, computed in int.
+  static_assert(INT_MAX >= 0x4000'0000, "the squares need an int of 32 bits");
   const auto a2 = static_cast<std::uint64_t>(a * a);
   const auto b2 = static_cast<std::uint64_t>(b * b);
   const auto c2 = static_cast<std::uint64_t>(c * c);
+  // Each product of two squares is at most 2^60; the sum is below 2^62.
   return a2 * b2 + c2 + b2 * c2 + a2 + c2 * a2 + b2;
 }
 
@@ -33,65 +35,62 @@ std::uint64_t round_to_double(std::uint64_t s) {
   ABCEVAL_EXPECT(width <= 63);
   if (width <= 53) return s;
   const int drop = width - 53;
-  // s < 2^63, so even a carry into a new top bit stays below 2^64.
-  return round_shift(s, drop, false) << drop;
+  // s < 2^63: a carry into a new top bit stays below 2^64.
+  return round_shift(s, drop, Sticky::clear) << drop;
 }
 
 Single exact_single(std::int16_t v) {
-  // |v| <= 2^15 fits the 24-bit significand: no rounding happens.
-  return round_to_single(v < 0, static_cast<std::uint64_t>(v < 0 ? -v : v), 0, false);
+  // |v| <= 2^15 fits the 24-bit significand.
+  const auto magnitude = static_cast<std::uint64_t>(v < 0 ? -v : v);
+  return round_to_single(v < 0 ? Sign::negative : Sign::positive, magnitude, 0, Sticky::clear);
 }
 
-// One bit per step, high to low, as a root is taken by hand. Shifts, adds
-// and compares only: no multiplication, division or floating-point
-// estimate, which suits the 16-bit build, where every 64-bit step is several.
+// One bit per step, high to low, as by hand: shifts, adds and compares, no
+// multiplication or division, which the 16-bit build takes in many steps.
 Root root_of(std::uint64_t n) {
   ABCEVAL_EXPECT(n >= std::uint64_t{1} << 48 && n < std::uint64_t{1} << 50);
   std::uint64_t root = 0;
   std::uint64_t rest = n;
   for (std::uint64_t bit = std::uint64_t{1} << 48; bit != 0; bit >>= 2) {
-    // With bit = 4^m: root = r * 4^(m+1) and rest = n - r^2 * 4^(m+1) >= 0,
-    // where r is floor(sqrt(n)) without its low m + 1 bits. Bit m of the
-    // root is set when (2r + 1)^2 * 4^m <= n, that is when rest >= root + bit.
+    // bit = 4^m, root = r * 4^(m+1), rest = n - r^2 * 4^(m+1) >= 0, with r
+    // the root's bits above m. Bit m is set when rest >= root + bit.
     const std::uint64_t trial = root + bit;
-    // All ones or all zeros: no branch for the data to mislead.
-    const std::uint64_t take = 0 - static_cast<std::uint64_t>(rest >= trial);
+    const std::uint64_t take = 0 - static_cast<std::uint64_t>(rest >= trial);  // no branch
     rest -= trial & take;
     root = (root >> 1) + (bit & take);
   }
-  // root = floor(sqrt(n)) and rest = n - root^2.
-  return {root, rest != 0};
+  // root = floor(sqrt(n)), rest = n - root^2
+  return {root, rest != 0 ? Sticky::set : Sticky::clear};
 }
 
 Single rounded_root(std::uint64_t d) {
   if (d == 0) return {0};
-  const ScaledRoot r = scaled_root(d);
-  return round_to_single(false, r.floor, -r.k, r.sticky);
+  return rounded(scaled_root(d));
 }
 
 std::int64_t times_2_to_23(Single v) {
   const FloatParts p = float_parts(v);
   if (p.m == 0) return 0;
-  // v * 2^23 = m * 2^(e + 23), and 0 <= e + 23 <= 31 since 1 <= |v| < 2^32.
+  // v * 2^23 = m * 2^(e + 23), with 0 <= e + 23 <= 31 for 1 <= |v| < 2^32.
   ABCEVAL_EXPECT(p.e >= -23 && p.e <= 8);
   const auto magnitude = static_cast<std::int64_t>(p.m << (p.e + 23));
   return p.negative ? -magnitude : magnitude;
 }
 
+Single times_2_to_minus_23(std::int64_t n) {
+  const std::uint64_t magnitude = n < 0 ? 0 - static_cast<std::uint64_t>(n) : static_cast<std::uint64_t>(n);
+  return round_to_single(n < 0 ? Sign::negative : Sign::positive, magnitude, -23, Sticky::clear);
+}
+
 Single rounded_difference(Single x, Single y) {
-  // Each side is below 2^55 in magnitude, so the difference is exact.
-  const std::int64_t diff = times_2_to_23(x) - times_2_to_23(y);
-  const bool negative = diff < 0;
-  const std::uint64_t magnitude = negative ? 0 - static_cast<std::uint64_t>(diff) : static_cast<std::uint64_t>(diff);
-  return round_to_single(negative, magnitude, -23, false);
+  // Each side is below 2^55 in magnitude: the difference is exact.
+  return times_2_to_minus_23(times_2_to_23(x) - times_2_to_23(y));
 }
 
 Results evaluate(std::int16_t a, std::int16_t b, std::int16_t c) {
-  Results r{};
-  r.t1 = exact_single(wrapped_sum(a, b, c));
-  r.t2 = rounded_root(round_to_double(radicand(a, b, c)));
-  r.t = rounded_difference(r.t1, r.t2);
-  return r;
+  const Single t1 = exact_single(wrapped_sum(a, b, c));
+  const Single t2 = rounded_root(round_to_double(radicand(a, b, c)));
+  return {t1, t2, rounded_difference(t1, t2)};
 }
 
 }  // namespace abceval

@@ -22,7 +22,7 @@ std::size_t fixed(Single v, char* out) {
     const std::uint64_t fraction = shift < 64 ? m & ((std::uint64_t{1} << shift) - 1) : m;
     whole = shift < 64 ? m >> shift : 0;
     // fraction * 10^6 < 2^44: exact. Round it by 2^shift, ties to even.
-    if (shift < 64) micros = round_shift(fraction * 1'000'000u, shift, false);
+    if (shift < 64) micros = round_shift(fraction * 1'000'000u, shift, Sticky::clear);
     // For shift >= 64 the fraction is below 2^-40, far under half a
     // millionth: micros stays 0.
     if (micros == 1'000'000u) {

@@ -6,7 +6,7 @@ namespace abceval {
 
 bool ByteSource::fill() {
   if (ended_) return false;
-  if (!refill_(context_, next_, end_)) {
+  if (refill_ == nullptr || !refill_(context_, next_, end_)) {
     ended_ = true;
     next_ = end_;
     return false;
@@ -29,15 +29,15 @@ bool read_one(ByteSource& in, std::int16_t& value) {
   int byte = in.get();
   while (is_space(byte)) byte = in.get();
 
-  const bool negative = byte == '-';
+  const Sign sign = byte == '-' ? Sign::negative : Sign::positive;
   if (byte == '-' || byte == '+') byte = in.get();
   if (!is_digit(byte)) {
-    in.unget(byte);
+    in.unget();
     return false;
   }
 
-  // magnitude < 2^32 until saturated; after that the digits are only counted
-  // off, so a number of any length takes constant memory.
+  // magnitude < 2^32 until saturated, and then kept: the digits after are
+  // only passed over, so a number of any length takes constant memory.
   std::uint64_t magnitude = 0;
   bool saturated = false;
   for (; is_digit(byte); byte = in.get()) {
@@ -45,16 +45,17 @@ bool read_one(ByteSource& in, std::int16_t& value) {
     magnitude = magnitude * 10 + static_cast<unsigned>(byte - '0');
     saturated = magnitude > 0xFFFF'FFFFu;
   }
-  in.unget(byte);
+  in.unget();
 
-  value = narrow(static_cast<std::uint32_t>(magnitude), saturated, negative);
+  value = narrow(static_cast<std::uint32_t>(magnitude), saturated ? Saturation::past : Saturation::within, sign);
   return true;
 }
 
 }  // namespace
 
-std::int16_t narrow(std::uint32_t magnitude, bool saturated, bool negative) {
-  if (saturated) return negative ? std::int16_t{0} : std::int16_t{-1};
+std::int16_t narrow(std::uint32_t magnitude, Saturation saturation, Sign sign) {
+  const bool negative = sign == Sign::negative;
+  if (saturation == Saturation::past) return negative ? std::int16_t{0} : std::int16_t{-1};
   return low16(negative ? 0u - magnitude : magnitude);
 }
 

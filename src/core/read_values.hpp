@@ -4,6 +4,8 @@
 #include <cstddef>
 #include <cstdint>
 
+#include "core/single.hpp"
+
 namespace abceval {
 
 // A stream of bytes with one byte of pushback. The bytes live in a buffer
@@ -18,8 +20,7 @@ class ByteSource {
   ByteSource(Refill refill, void* context) : refill_(refill), context_(context) {}
 
   // The bytes [data, data + size), and nothing after them.
-  ByteSource(const void* data, std::size_t size)
-      : next_(static_cast<const unsigned char*>(data)), end_(next_ + size), ended_(true) {}
+  ByteSource(const void* data, std::size_t size) : next_(static_cast<const unsigned char*>(data)), end_(next_ + size) {}
 
   ByteSource(const ByteSource&) = delete;
   ByteSource& operator=(const ByteSource&) = delete;
@@ -30,9 +31,11 @@ class ByteSource {
     return *next_++;
   }
 
-  // Gives back the byte that get() returned last; -1 gives back nothing.
-  void unget(int byte) {
-    if (byte >= 0) --next_;
+  // Gives back what get() returned last: its byte, or nothing at the end.
+  void unget() {
+    // ended_ is set only by a get() that returns -1, as every one after it
+    // does: so it tells whether the last get() took a byte.
+    if (!ended_) --next_;
   }
 
  private:
@@ -52,11 +55,13 @@ struct Values {
   int count = 0;  // how many of a, b, c were read; the others hold 0
 };
 
-// The 16-bit value of one number, from the magnitude of its digits: the
-// low 16 bits of the magnitude, or of its 32-bit two's-complement negation
-// after a "-". A magnitude past 32 bits stands for 2^31 - 1, or -2^31 after
-// a "-", so it reads as -1, or as 0 after a "-".
-std::int16_t narrow(std::uint32_t magnitude, bool saturated, bool negative);
+// Whether a number's magnitude reached 2^32, past which its digits no longer count.
+enum class Saturation : bool { within, past };
+
+// The 16-bit value of one number: the low 16 bits of its magnitude, or of
+// the magnitude's 32-bit negation after a "-". Past 32 bits it stands for
+// 2^31 - 1, or -2^31 after a "-": it reads as -1, or as 0 after a "-".
+std::int16_t narrow(std::uint32_t magnitude, Saturation saturation, Sign sign);
 
 // Reads up to three integers, stopping at the end of the input or at the
 // first thing that cannot start one. The byte that ends the third number

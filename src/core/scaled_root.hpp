@@ -1,6 +1,5 @@
-// The first two steps of rounded_root, shared with trace, which shows where
-// the root lies: inline, so that a program that shows no steps has them
-// once, in rounded_root, and nothing more.
+// The steps of rounded_root, shared with trace: inline, so that a program
+// that shows no steps holds them once.
 #pragma once
 
 #include <cstdint>
@@ -10,33 +9,35 @@
 
 namespace abceval {
 
-// The root of d >= 1 scaled to 25 bits: sqrt(d) * 2^k = floor + f with
-// 2^24 <= floor < 2^25 and 0 <= f < 1, and sticky = (f > 0).
+// sqrt(d) * 2^k = floor + f, 2^24 <= floor < 2^25, 0 <= f < 1, and the
+// sticky bit set exactly when f > 0.
 struct ScaledRoot {
   std::uint64_t floor;
-  bool sticky;
+  Sticky sticky;
   int k;
 };
 
 inline ScaledRoot scaled_root(std::uint64_t d) {
   ABCEVAL_EXPECT(d != 0);
-  // n = d * 4^k, its low bits dropped where k < 0, lies in [2^48, 2^50):
-  // its root has 25 bits, one more than single precision holds, so the
-  // rounding position lies inside the integer part. (Steps of two bits:
-  // on the 16-bit build a shift by a variable count is long code.)
+  // Bring d into [2^48, 2^50) by pairs of bits (a shift by a variable count
+  // is long code on the 16-bit build): its root then has 25 bits, one past
+  // what a single holds, so the rounding falls in the integer part.
   int k = 0;
   std::uint64_t n = d;
-  bool sticky = false;
+  bool dropped = false;
   for (; n >= std::uint64_t{1} << 50; --k) {
-    sticky = sticky || (n & 3) != 0;
+    dropped = dropped || (n & 3) != 0;
     n >>= 2;
   }
   for (; n < std::uint64_t{1} << 48; ++k) n <<= 2;
-  // n = floor(d * 4^k), and sticky = (d * 4^k > n).
+  // n = floor(d * 4^k), dropped = (d * 4^k > n)
   const Root s = root_of(n);
-  // s.floor <= sqrt(d * 4^k) < s.floor + 1, equal to s.floor exactly when
-  // neither the root of n nor the bits dropped from d left a remainder.
-  return {s.floor, s.sticky || sticky, k};
+  // s.floor <= sqrt(d * 4^k) < s.floor + 1, equal only without remainders
+  const bool inexact = dropped || s.sticky == Sticky::set;
+  return {s.floor, inexact ? Sticky::set : Sticky::clear, k};
 }
+
+// The root's rounding: floor + f rounded at the 24th bit, times 2^-k.
+inline Single rounded(const ScaledRoot& r) { return round_to_single(Sign::positive, r.floor, -r.k, r.sticky); }
 
 }  // namespace abceval

@@ -6,6 +6,8 @@
 
 #include <cstdint>
 
+#include "core/round_shift.hpp"
+
 namespace abceval {
 
 struct Single {
@@ -14,11 +16,12 @@ struct Single {
   friend constexpr bool operator==(Single, Single) = default;
 };
 
-// The single-precision value nearest to (-1)^negative * (magnitude + f) *
-// 2^exponent, ties to even, where 0 <= f < 1 and f > 0 exactly when
-// `sticky`. A sticky fraction needs a magnitude of more than 24 bits, so
-// that it lies below the rounding position, and the result must be zero or
-// a normal value: every rounding to single in the program is one of these.
-Single round_to_single(bool negative, std::uint64_t magnitude, int exponent, bool sticky);
+enum class Sign : bool { positive, negative };
+
+// The single nearest to ±(magnitude + f) * 2^exponent, ties to even, with
+// 0 <= f < 1 and f > 0 exactly when the sticky bit is set. A set sticky bit
+// needs more than 24 bits of magnitude; the result is zero or normal. Zero
+// is +0 whatever the sign.
+Single round_to_single(Sign sign, std::uint64_t magnitude, int exponent, Sticky sticky);
 
 }  // namespace abceval

@@ -1,7 +1,6 @@
 // Every value that the evaluation of a, b and c passes through, for whoever
-// checks a result by hand and wants to see where theirs parts from it. It
-// takes the same steps as evaluate and gives the same three results; a
-// program that never shows the steps never links it.
+// checks a result by hand. It takes evaluate's steps one by one and makes
+// the results of their values; a program that shows no steps never links it.
 #pragma once
 
 #include <cstdint>
@@ -29,7 +28,7 @@ struct Trace {
   Single root_above;
   RootPlace root_place;
   std::int64_t difference;  // t1 - t2 exactly, in units of 2^-23
-  Results results;          // t1, t2 and t, as evaluate gives them
+  Results results;          // t1, t2 and t, from the values above
 };
 
 Trace trace(std::int16_t a, std::int16_t b, std::int16_t c);

@@ -1,4 +1,4 @@
-#include "core/arguments.hpp"
+#include "cli/arguments.hpp"
 
 namespace abceval {
 
@@ -44,11 +44,10 @@ constexpr std::string_view body =
     "A value is an optional + or - and digits, after any blanks and lines; its\n"
     "low 16 bits are kept. Reading stops at anything else; values not read are 0.\n"
     "\n"
-    "Exit status: 0 when three values were read, 1 when fewer were, 2 when\n"
-    "standard output could not be written, 64 for a usage error.\n"
-    "\n"
     "  -h, --help  show this help and exit\n"
-    "  --version   show the version and exit\n";
+    "  --version   show the version and exit\n"
+    "\n"
+    "Exit status:\n";
 
 }  // namespace
 
@@ -56,6 +55,17 @@ std::string_view usage_text(bool slash_help) { return slash_help ? usage_slash :
 
 std::string_view help_text() { return body; }
 
-std::string_view version_text() { return "abceval " ABCEVAL_VERSION; }
+std::size_t status_line(const ExitStatus& status, char* line) {
+  std::size_t n = 0;
+  line[n++] = ' ';
+  line[n++] = ' ';
+  // The codes are 0 to 99: two columns.
+  line[n++] = status.code >= 10 ? static_cast<char>('0' + status.code / 10) : ' ';
+  line[n++] = static_cast<char>('0' + status.code % 10);
+  line[n++] = ' ';
+  line[n++] = ' ';
+  for (const char ch : status.words) line[n++] = ch;
+  return n;
+}
 
 }  // namespace abceval
