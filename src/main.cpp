@@ -71,11 +71,6 @@ int answer(const Arguments& arguments) {
   } else {
     put_text(out, usage_text(console::slash_help()));
     put_text(out, help_text());
-    for (const ExitStatus& status : exit_statuses) {
-      char line[80];
-      out.put({line, status_line(status, line)});
-      out.put(console::line_end());
-    }
     put_text(out, "\nThe manual: ");
     put_text(out, console::manual());
     out.put(console::line_end());

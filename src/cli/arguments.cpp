@@ -49,23 +49,39 @@ constexpr std::string_view body =
     "\n"
     "Exit status:\n";
 
+// The help with the statuses' lines, "  64  a usage error", made while
+// compiling: the program holds it as one text.
+constexpr std::size_t help_length() {
+  std::size_t n = body.size();
+  for (const ExitStatus& status : exit_statuses) n += 6 + status.words.size() + 1;
+  return n;
+}
+
+struct Help {
+  char text[help_length()];
+};
+
+constexpr Help make_help() {
+  Help help{};
+  std::size_t n = 0;
+  for (const char ch : body) help.text[n++] = ch;
+  for (const ExitStatus& status : exit_statuses) {
+    // The codes are 0 to 99: two columns, right-aligned.
+    const char line[] = {' ', ' ', status.code >= 10 ? static_cast<char>('0' + status.code / 10) : ' ',
+                         static_cast<char>('0' + status.code % 10), ' ', ' '};
+    for (const char ch : line) help.text[n++] = ch;
+    for (const char ch : status.words) help.text[n++] = ch;
+    help.text[n++] = '\n';
+  }
+  return help;
+}
+
+constexpr Help help = make_help();
+
 }  // namespace
 
 std::string_view usage_text(bool slash_help) { return slash_help ? usage_slash : usage_posix; }
 
-std::string_view help_text() { return body; }
-
-std::size_t status_line(const ExitStatus& status, char* line) {
-  std::size_t n = 0;
-  line[n++] = ' ';
-  line[n++] = ' ';
-  // The codes are 0 to 99: two columns.
-  line[n++] = status.code >= 10 ? static_cast<char>('0' + status.code / 10) : ' ';
-  line[n++] = static_cast<char>('0' + status.code % 10);
-  line[n++] = ' ';
-  line[n++] = ' ';
-  for (const char ch : status.words) line[n++] = ch;
-  return n;
-}
+std::string_view help_text() { return {help.text, sizeof help.text}; }
 
 }  // namespace abceval

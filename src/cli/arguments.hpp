@@ -2,7 +2,6 @@
 // also answers --help and --version, and /? where that is the custom.
 #pragma once
 
-#include <cstddef>
 #include <string_view>
 
 #include "cli/statuses.hpp"
@@ -22,14 +21,10 @@ struct Arguments {
 // given; -h is --help, and `slash_help` makes /? the same too.
 Arguments parse_arguments(int argc, const char* const* argv, bool slash_help);
 
-// The usage line, and the help that follows it up to the exit statuses:
+// The usage line, and the help that follows it, the exit statuses last:
 // lines each ending in '\n', which the caller writes in the platform's line
-// end, then the statuses' lines and where the manual is.
+// end. Where the manual is is the platform's to add.
 std::string_view usage_text(bool slash_help);
 std::string_view help_text();
-
-// One line of the help's list of exit statuses, without its line end, into
-// `line` (room for 80); returns its length.
-std::size_t status_line(const ExitStatus& status, char* line);
 
 }  // namespace abceval
