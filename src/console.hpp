@@ -1,6 +1,6 @@
-// What the dialogue needs of the console: standard output written as the
-// console convention has it, standard input as a byte source, and the wait
-// for one key. Each platform provides these in a file of its own.
+// What the dialogue and a batch need of the console: standard output
+// written as the console convention has it, standard input as a byte
+// source, and the wait for one key. Each platform provides these in a file of its own.
 #pragma once
 
 #include <cstddef>
@@ -35,6 +35,17 @@ bool slash_help();
 // Where the manual is, as the help names it.
 std::string_view manual();
 
+// The keys that end the input at a terminal, as the help names them.
+std::string_view end_of_input_keys();
+
+// Room for a batch's output to a file or a pipe: large blocks, as much as
+// the platform can spare.
+struct Buffer {
+  char* data;
+  std::size_t size;
+};
+Buffer batch_buffer();
+
 // Standard input, through a buffer of its own: what the reading of the values
 // takes in stays here, and the key wait reads past it. A terminal in line
 // mode hands over at most one line per read, and never more of a line than
@@ -63,10 +74,12 @@ class Input {
 void wait_key();
 
 // Standard output as the dialogue writes it: unbuffered on a device, held in
-// a 512-byte buffer and written when it fills or at the end otherwise.
+// a 512-byte buffer and written when it fills or at the end otherwise; or
+// in a buffer of the caller's.
 class Output {
  public:
-  Output() : unbuffered_(output_is_device()) {}
+  Output() : Output({own_, sizeof own_}) {}
+  explicit Output(Buffer buffer) : buffer_(buffer), unbuffered_(output_is_device()) {}
   Output(const Output&) = delete;
   Output& operator=(const Output&) = delete;
 
@@ -76,17 +89,20 @@ class Output {
       return;
     }
     while (!text.empty()) {
-      const std::size_t room = sizeof buffer_ - used_;
+      const std::size_t room = buffer_.size - used_;
       const std::size_t n = text.size() < room ? text.size() : room;
-      for (std::size_t i = 0; i != n; ++i) buffer_[used_ + i] = text[i];
+      for (std::size_t i = 0; i != n; ++i) buffer_.data[used_ + i] = text[i];
       used_ += n;
       text.remove_prefix(n);
-      if (used_ == sizeof buffer_) flush();
+      if (used_ == buffer_.size) flush();
     }
   }
 
+  // True once a write has failed; nothing more is written then.
+  bool failed() const { return error_ != 0; }
+
   // Writes what is held; returns 0, or the error number of the first write
-  // that failed. After a failure nothing more is written.
+  // that failed.
   int finish() {
     flush();
     return error_;
@@ -94,17 +110,18 @@ class Output {
 
  private:
   void flush() {
-    emit(buffer_, used_);
+    emit(buffer_.data, used_);
     used_ = 0;
   }
   void emit(const char* data, std::size_t size) {
     if (error_ == 0 && size != 0) error_ = write_output(data, size);
   }
 
+  Buffer buffer_;
   bool unbuffered_;
   int error_ = 0;
   std::size_t used_ = 0;
-  char buffer_[512];
+  char own_[512];
 };
 
 }  // namespace abceval::console

@@ -2,8 +2,9 @@
 //
 // The dialogue, in order: prompt, read, evaluate, print, wait for a key, and
 // an exit status that tells a short input or a failed write from a result.
-// With an argument, it answers --help or --version instead, or names what it
-// does not understand.
+// Three numbers as arguments are evaluated as the dialogue's are, without
+// prompt or wait; --batch evaluates every triple of standard input, one
+// line each; --help and --version answer instead; anything else is named.
 #include <cstdint>
 #include <initializer_list>
 #include <string_view>
@@ -56,13 +57,19 @@ int finish(console::Output& out, int status) {
 
 // --help, --version or a usage error, instead of the dialogue.
 int answer(const Arguments& arguments) {
-  if (arguments.request == Request::too_many_arguments) {
-    report({"too many arguments (abceval --help tells the usage)"});
-    return usage_status;
-  }
-  if (arguments.request == Request::usage_error) {
-    report({"unknown argument '", arguments.offending, "' (abceval --help tells the usage)"});
-    return usage_status;
+  constexpr std::string_view see_help = " (abceval --help tells the usage)";
+  switch (arguments.request) {
+    case Request::unknown_argument:
+      report({"unknown argument '", arguments.offending, "'", see_help});
+      return usage_status;
+    case Request::not_a_number:
+      report({"'", arguments.offending, "' is not a whole number", see_help});
+      return usage_status;
+    case Request::wrong_count:
+      report({"give three numbers or one option", see_help});
+      return usage_status;
+    default:
+      break;
   }
   console::Output out;
   if (arguments.request == Request::version) {
@@ -71,6 +78,9 @@ int answer(const Arguments& arguments) {
   } else {
     put_text(out, usage_text(console::slash_help()));
     put_text(out, help_text());
+    out.put(console::end_of_input_keys());
+    put_text(out, options_text(console::slash_help()));
+    put_text(out, statuses_text());
     put_text(out, "\nThe manual: ");
     put_text(out, console::manual());
     out.put(console::line_end());
@@ -78,16 +88,102 @@ int answer(const Arguments& arguments) {
   return finish(out, read_all_status);
 }
 
+// The decimal digits of n.
+std::string_view decimal(std::uint32_t n, char (&digits)[10]) {
+  std::size_t at = sizeof digits;
+  do {
+    digits[--at] = static_cast<char>('0' + n % 10);
+    n /= 10;
+  } while (n != 0);
+  return {digits + at, sizeof digits - at};
+}
+
+// What stands in the input where a number was expected, up to the next
+// blank: at most 20 characters, a control byte as \xNN.
+std::string_view word_at(ByteSource& in, char sign, char (&word)[84]) {
+  constexpr char hex[] = "0123456789abcdef";
+  std::size_t n = 0;
+  int characters = 0;
+  if (sign != '\0') {
+    word[n++] = sign;
+    ++characters;
+  }
+  for (int byte = in.get(); byte >= 0 && byte != ' ' && !(byte >= '\t' && byte <= '\r'); byte = in.get()) {
+    // A UTF-8 character's continuation bytes do not count as characters.
+    const bool continues = (byte & 0xC0) == 0x80;
+    if (!continues && characters == 20) break;
+    if (!continues) ++characters;
+    if (byte < ' ' || byte == 0x7F) {
+      word[n++] = '\\';
+      word[n++] = 'x';
+      word[n++] = hex[byte >> 4];
+      word[n++] = hex[byte & 15];
+    } else {
+      word[n++] = static_cast<char>(byte);
+    }
+  }
+  return {word, n};
+}
+
+// Every triple of standard input, one line each: t1, t2 and t separated by
+// tabs. A terminal's output shows each line as it is made; a file's or a
+// pipe's goes out in large blocks.
+int batch() {
+  console::Output out(console::batch_buffer());
+  console::Input in;
+  std::uint32_t lines = 0;
+  for (;;) {
+    std::int16_t v[3] = {};
+    int read = 0;
+    Scan scan{};
+    for (; read != 3; ++read) {
+      scan = scan_number(in.source(), lines);
+      if (scan.found != Found::number) break;
+      v[read] = scan.value;
+    }
+    if (read != 3) {
+      if (scan.found == Found::end && read == 0) return finish(out, read_all_status);
+      const int status = finish(out, read_fewer_status);
+      if (status != read_fewer_status) return status;
+      if (scan.found == Found::end) {
+        const char count[] = {static_cast<char>('0' + read), '\0'};
+        report({"the input ends after ", count, " of a triple's 3 values"});
+      } else {
+        char digits[10];
+        char word[84];
+        report(
+            {"line ", decimal(lines + 1, digits), ": '", word_at(in.source(), scan.sign, word), "' is not a number"});
+      }
+      return status;
+    }
+    const Results r = evaluate(v[0], v[1], v[2]);
+    // One put per line: on a terminal, one write.
+    char row[3 * fixed_max + 4];
+    std::size_t n = fixed(r.t1, row);
+    row[n++] = '\t';
+    n += fixed(r.t2, row + n);
+    row[n++] = '\t';
+    n += fixed(r.t, row + n);
+    for (const char ch : console::line_end()) row[n++] = ch;
+    out.put({row, n});
+    if (out.failed()) return finish(out, read_all_status);
+  }
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
-  if (argc > 1) return answer(parse_arguments(argc, argv, console::slash_help()));
+  const Arguments arguments = argc > 1 ? parse_arguments(argc, argv, console::slash_help()) : Arguments{};
+  if (arguments.request == Request::batch) return batch();
+  const bool given = arguments.request == Request::values;
+  if (arguments.request != Request::dialogue && !given) return answer(arguments);
 
   console::Output out;
-  out.put("enter the values for a,b,c:");
+  if (!given) out.put("enter the values for a,b,c:");
 
+  Values values = arguments.values;
   console::Input in;
-  const Values values = read_values(in.source());
+  if (!given) values = read_values(in.source());
 
   const std::int16_t a = values.a;
   const std::int16_t b = values.b;
@@ -101,7 +197,7 @@ int main(int argc, char** argv) {
   put_line(out, t2);
   put_line(out, t);
 
-  console::wait_key();
+  if (!given) console::wait_key();
 
   return finish(out, values.count == 3 ? read_all_status : read_fewer_status);
 }

@@ -1,5 +1,6 @@
 // What the command line asks for, on both kinds of platform: /? counts as
-// the help only where that is the custom.
+// the help only where that is the custom; three whole numbers are values,
+// read as typed numbers are.
 #include "cli/arguments.hpp"
 
 #include <gtest/gtest.h>
@@ -24,44 +25,96 @@ std::ostream& operator<<(std::ostream& os, const Line& row) {
   return os << (row.slash_help ? " with /?" : "");
 }
 
+Arguments parse(const std::vector<const char*>& words, bool slash_help) {
+  std::vector<const char*> argv = {"abceval"};
+  argv.insert(argv.end(), words.begin(), words.end());
+  argv.push_back(nullptr);
+  return parse_arguments(static_cast<int>(argv.size() - 1), argv.data(), slash_help);
+}
+
 class ParseArguments : public testing::TestWithParam<Line> {};
 
 TEST_P(ParseArguments, AsksForOneThing) {
-  std::vector<const char*> argv = {"abceval"};
-  argv.insert(argv.end(), GetParam().words.begin(), GetParam().words.end());
-  argv.push_back(nullptr);
-  const Arguments got = parse_arguments(static_cast<int>(argv.size() - 1), argv.data(), GetParam().slash_help);
+  const Arguments got = parse(GetParam().words, GetParam().slash_help);
   EXPECT_EQ(got.request, GetParam().request);
   EXPECT_EQ(got.offending, GetParam().offending);
 }
 
 INSTANTIATE_TEST_SUITE_P(
-    Table, ParseArguments,
+    Options, ParseArguments,
     testing::Values(
         Line{{}, false, Request::dialogue, ""}, Line{{}, true, Request::dialogue, ""},
         Line{{"--help"}, false, Request::help, ""}, Line{{"--help"}, true, Request::help, ""},
         Line{{"-h"}, false, Request::help, ""}, Line{{"-h"}, true, Request::help, ""},
-        Line{{"/?"}, true, Request::help, ""}, Line{{"/?"}, false, Request::usage_error, "/?"},
+        Line{{"/?"}, true, Request::help, ""}, Line{{"/?"}, false, Request::unknown_argument, "/?"},
         Line{{"--version"}, false, Request::version, ""}, Line{{"--version"}, true, Request::version, ""},
+        Line{{"--batch"}, false, Request::batch, ""}, Line{{"--batch"}, true, Request::batch, ""},
         // Only the exact words: no abbreviations, nothing after them, no other case.
-        Line{{"--hel"}, false, Request::usage_error, "--hel"}, Line{{"--ver"}, true, Request::usage_error, "--ver"},
-        Line{{"--helpme"}, false, Request::usage_error, "--helpme"},
-        Line{{"--versions"}, true, Request::usage_error, "--versions"},
-        Line{{"/??"}, true, Request::usage_error, "/??"}, Line{{"/"}, true, Request::usage_error, "/"},
-        Line{{"-?"}, true, Request::usage_error, "-?"}, Line{{"/H"}, true, Request::usage_error, "/H"},
-        Line{{"--VERSION"}, false, Request::usage_error, "--VERSION"}, Line{{""}, false, Request::usage_error, ""},
-        Line{{"-H"}, false, Request::usage_error, "-H"}, Line{{"-hh"}, false, Request::usage_error, "-hh"},
-        Line{{"-v"}, false, Request::usage_error, "-v"},
-        // One request at a time: a second argument is one too many, whatever the first.
-        Line{{"--help", "--version"}, false, Request::too_many_arguments, ""},
-        Line{{"--help", "--help"}, false, Request::too_many_arguments, ""},
-        Line{{"/?", "x"}, true, Request::too_many_arguments, ""},
-        Line{{"x", "y"}, false, Request::too_many_arguments, ""},
-        Line{{"-h", "", ""}, false, Request::too_many_arguments, ""}));
+        Line{{"--hel"}, false, Request::unknown_argument, "--hel"},
+        Line{{"--ver"}, true, Request::unknown_argument, "--ver"},
+        Line{{"--helpme"}, false, Request::unknown_argument, "--helpme"},
+        Line{{"--versions"}, true, Request::unknown_argument, "--versions"},
+        Line{{"--batc"}, false, Request::unknown_argument, "--batc"},
+        Line{{"/??"}, true, Request::unknown_argument, "/??"}, Line{{"/"}, true, Request::unknown_argument, "/"},
+        Line{{"-?"}, true, Request::unknown_argument, "-?"}, Line{{"/H"}, true, Request::unknown_argument, "/H"},
+        Line{{"--VERSION"}, false, Request::unknown_argument, "--VERSION"},
+        Line{{""}, false, Request::unknown_argument, ""}, Line{{"-H"}, false, Request::unknown_argument, "-H"},
+        Line{{"-hh"}, false, Request::unknown_argument, "-hh"}, Line{{"-v"}, false, Request::unknown_argument, "-v"},
+        // One number alone is not a request either.
+        Line{{"5"}, false, Request::unknown_argument, "5"}));
+
+INSTANTIATE_TEST_SUITE_P(Counts, ParseArguments,
+                         testing::Values(
+                             // Neither one option nor three numbers: the count is the mistake,
+                             // an option among other arguments too.
+                             Line{{"--help", "--version"}, false, Request::wrong_count, ""},
+                             Line{{"/?", "x"}, true, Request::wrong_count, ""},
+                             Line{{"1", "2"}, false, Request::wrong_count, ""},
+                             Line{{"1", "2", "3", "4"}, false, Request::wrong_count, ""},
+                             Line{{"--batch", "1", "2", "3"}, false, Request::wrong_count, ""},
+                             Line{{"--help", "1", "2"}, false, Request::wrong_count, ""},
+                             Line{{"1", "2", "--batch"}, false, Request::wrong_count, ""},
+                             Line{{"1", "/?", "2"}, true, Request::wrong_count, ""},
+                             Line{{"--"}, false, Request::wrong_count, ""},
+                             Line{{"--", "1", "2"}, false, Request::wrong_count, ""},
+                             Line{{"--", "1", "2", "3", "4"}, false, Request::wrong_count, ""}));
+
+INSTANTIATE_TEST_SUITE_P(Numbers, ParseArguments,
+                         testing::Values(Line{{"1", "2", "3"}, false, Request::values, ""},
+                                         Line{{"-8122", "1103", "9225"}, false, Request::values, ""},
+                                         Line{{"--", "-1", "+2", "3"}, true, Request::values, ""},
+                                         // The first that is not a whole number is named.
+                                         Line{{"1x", "2", "y"}, false, Request::not_a_number, "1x"},
+                                         Line{{"1", "", "3"}, false, Request::not_a_number, ""},
+                                         Line{{"1", "2", "0x10"}, false, Request::not_a_number, "0x10"},
+                                         Line{{"1.5", "2", "3"}, false, Request::not_a_number, "1.5"},
+                                         Line{{"-", "2", "3"}, false, Request::not_a_number, "-"},
+                                         Line{{"+-1", "2", "3"}, false, Request::not_a_number, "+-1"},
+                                         Line{{" 1", "2", "3"}, false, Request::not_a_number, " 1"},
+                                         Line{{"1", "2", "3 "}, false, Request::not_a_number, "3 "},
+                                         // After "--" an option's word is only a word that is not a number.
+                                         Line{{"--", "--help", "2", "3"}, false, Request::not_a_number, "--help"},
+                                         Line{{"-x", "2", "3"}, false, Request::not_a_number, "-x"}));
+
+// The values keep the typed rules: 16-bit wrap, saturation at 2^32.
+TEST(ParseArguments, ReadsTheNumbersAsTypedNumbersAreRead) {
+  const Arguments got = parse({"40000", "-4294967296", "99999999999999999999999"}, false);
+  ASSERT_EQ(got.request, Request::values);
+  EXPECT_EQ(got.values.a, -25536);
+  EXPECT_EQ(got.values.b, 0);
+  EXPECT_EQ(got.values.c, -1);
+  EXPECT_EQ(got.values.count, 3);
+  const Arguments marked = parse({"--", "-8122", "+1103", "009225"}, true);
+  EXPECT_EQ(marked.values.a, -8122);
+  EXPECT_EQ(marked.values.b, 1103);
+  EXPECT_EQ(marked.values.c, 9225);
+}
 
 TEST(HelpText, EveryLineFitsAnEightyColumnScreen) {
   for (const bool slash : {false, true}) {
-    const std::string text = std::string(usage_text(slash)) + std::string(help_text());
+    // The platform's keys that end the input, the longest of them.
+    const std::string text = std::string(usage_text(slash)) + std::string(help_text()) + "Ctrl-Z and Enter" +
+                             std::string(options_text(slash)) + std::string(statuses_text());
     std::size_t start = 0;
     for (std::size_t end; (end = text.find('\n', start)) != std::string::npos; start = end + 1) {
       EXPECT_LE(end - start, 79u) << text.substr(start, end - start);

@@ -12,9 +12,15 @@ def statuses():
     text = (root / "src/cli/statuses.hpp").read_text()
     table = text[text.index("exit_statuses[]"):]
     table = table[:table.index("};")]
-    found = {int(code): words for code, words in re.findall(r'\{(\d+), "([^"]*)"\}', table)}
+    found = {int(code): (words, more) for code, words, more in re.findall(r'\{(\d+), "([^"]*)", "([^"]*)"\}', table)}
     assert found, "no statuses in src/cli/statuses.hpp"
     return found
+
+
+def with_arguments(code):
+    """The words where there is a command line: the README's, the help's."""
+    words, more = statuses()[code]
+    return words + more
 
 
 def told_as(told, words):
@@ -26,24 +32,26 @@ class ExitStatusWords(unittest.TestCase):
     def test_the_readme_table_has_every_status_in_its_words(self):
         readme = (root / "README.md").read_text()
         rows = dict(re.findall(r"^\| (\d+) \| (.*) \|$", readme, re.M))
-        for code, words in statuses().items():
+        for code in statuses():
             with self.subTest(status=code):
                 self.assertIn(str(code), rows, "the README's table leaves it out")
-                self.assertTrue(told_as(rows[str(code)], words), rows[str(code)])
+                self.assertTrue(told_as(rows[str(code)], with_arguments(code)), rows[str(code)])
 
     def test_each_manual_lists_every_status_of_its_platforms_in_its_words(self):
         manual = (root / "man/abceval.1.in").read_text()
         section = manual[manual.index('.SH "EXIT STATUS"'):]
         section = section[:section.index("\n.SH ")]
         # The list for the platforms with a command line, and the page's.
-        for platforms, codes in (("posix windows dos", statuses().keys()), ("page", (0, 1))):
+        # The page has no command line: its words stop short of what that adds.
+        for platforms, codes, told in (("posix windows dos", statuses().keys(), with_arguments),
+                                       ("page", (0, 1), lambda code: statuses()[code][0])):
             part = section[section.index(".\\\" platforms: " + platforms + "\n"):]
             part = part[:part.index("\n.\\\" platforms: ", 1)]
             entries = dict(re.findall(r"^\.B (\d+)\n(.*)$", part, re.M))
             for code in codes:
                 with self.subTest(platforms=platforms, status=code):
                     self.assertIn(str(code), entries, "the manual leaves it out")
-                    self.assertTrue(told_as(entries[str(code)], statuses()[code]), entries[str(code)])
+                    self.assertTrue(told_as(entries[str(code)], told(code)), entries[str(code)])
 
     def test_the_page_tells_its_statuses_in_their_words(self):
         page = (root / "web/page.js").read_text()
@@ -54,7 +62,7 @@ class ExitStatusWords(unittest.TestCase):
         for code in (0, 1):
             with self.subTest(status=code):
                 self.assertIn(str(code), told)
-                self.assertTrue(told_as(told[str(code)], statuses()[code]), told[str(code)])
+                self.assertTrue(told_as(told[str(code)], statuses()[code][0]), told[str(code)])
 
 
 if __name__ == "__main__":

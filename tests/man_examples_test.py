@@ -26,6 +26,9 @@ class TheManualPage(unittest.TestCase):
         runs = manual_examples.examples(text, "$ ")
         program = os.path.abspath(os.environ["ABCEVAL_PROGRAM"])
         env = dict(os.environ, PATH=os.path.dirname(program) + os.pathsep + os.environ["PATH"])
+        # In order, in one folder, as a user tries them: a file one makes, the next reads.
+        folder = tempfile.TemporaryDirectory()
+        self.addCleanup(folder.cleanup)
         for command, shown in runs:
             with self.subTest(command):
                 stdin = ""
@@ -35,10 +38,11 @@ class TheManualPage(unittest.TestCase):
                     typed = shown[0][len(PROMPT):]
                     stdin = typed + "\n" + "k"
                     shown = [PROMPT + shown[1]] + shown[2:]
-                with tempfile.TemporaryDirectory() as folder:
-                    done = subprocess.run(["sh", "-c", command], cwd=folder, env=env, input=stdin, text=True,
-                                          stdout=subprocess.PIPE, timeout=30)
-                self.assertEqual(done.stdout.rstrip("\n").split("\n"), shown)
+                done = subprocess.run(["sh", "-c", command], cwd=folder.name, env=env, input=stdin, text=True,
+                                      stdout=subprocess.PIPE, timeout=30)
+                # As a terminal shows them: a tab to the next of every eighth column.
+                printed = done.stdout.rstrip("\n").expandtabs()
+                self.assertEqual(printed.split("\n") if printed else [], shown)
 
 
 if __name__ == "__main__":

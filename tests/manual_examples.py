@@ -58,7 +58,8 @@ def compare(test, runs, printed):
     aside, None where nothing was written) against what the manual shows."""
     for k, (command, shown) in enumerate(runs):
         with test.subTest(command):
-            got = [line.rstrip() for line in (printed[k] or "").replace("\r\n", "\n").split("\n")]
+            # As the screen shows them: a tab to the next of every eighth column.
+            got = [line.rstrip() for line in (printed[k] or "").replace("\r\n", "\n").expandtabs().split("\n")]
             while got and not got[-1]:
                 got.pop()
             test.assertEqual(got, shown)

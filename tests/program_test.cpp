@@ -6,13 +6,16 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <cctype>
 #include <cerrno>
 #include <csignal>
+#include <cstdint>
 #include <cstdlib>
 #include <functional>
 #include <ostream>
 #include <string>
 #include <thread>
+#include <utility>
 #include <vector>
 
 #include "cli/statuses.hpp"
@@ -176,32 +179,33 @@ TEST_P(Dialogues, PrintTheResultsByteForByteAndTheStatus) {
 
 INSTANTIATE_TEST_SUITE_P(Table, Dialogues, testing::ValuesIn(load_dialogues(ABCEVAL_DIALOGUES)));
 
-// The command line. The help is one usage line, the text, and where the
+// The command line. The help is the usage lines, the text, and where the
 // manual is; the platforms differ in /? and in that last line.
 // A program that travels with its manual names that file instead:
 // ABCEVAL_MANUAL_LINE gives the line it must end with.
 #ifdef ABCEVAL_CRLF
-const std::string usage_line = "usage: abceval [-h | --help | /? | --version]";
+const std::string usage_line = "usage: abceval [-h | --help | /? | --version | --batch]";
 const std::string installed_manual_line = "The manual: abceval.txt, beside abceval.exe";
 const std::vector<std::string> help_requests = {"--help", "-h", "/?"};
 #else
-const std::string usage_line = "usage: abceval [-h | --help | --version]";
+const std::string usage_line = "usage: abceval [-h | --help | --version | --batch]";
 const std::string installed_manual_line = "The manual: man abceval";
 const std::vector<std::string> help_requests = {"--help", "-h"};
 #endif
-const std::string manual_line = std::getenv("ABCEVAL_MANUAL_LINE") ? std::getenv("ABCEVAL_MANUAL_LINE")
-                                                                    : installed_manual_line;
+const std::string manual_line =
+    std::getenv("ABCEVAL_MANUAL_LINE") ? std::getenv("ABCEVAL_MANUAL_LINE") : installed_manual_line;
 
 TEST(Arguments, HelpGoesToStandardOutputWithStatus0) {
   for (const std::string& request : help_requests) {
     for (const Out where : {Out::pipe, Out::file}) {
       const Outcome r = run_with({request}, where);
-      EXPECT_TRUE(r.out.starts_with(lines(usage_line + "\n\n"))) << request << ": " << r.out;
+      EXPECT_TRUE(r.out.starts_with(lines(usage_line + "\n       abceval [--] A B C\n\n"))) << request << ": " << r.out;
       // Every exit status with its words, as the one list of them has them.
-      std::string statuses = "Exit status:\n";
+      std::string statuses = "\nExit status:\n";
       for (const abceval::ExitStatus& status : abceval::exit_statuses) {
         const std::string code = std::to_string(status.code);
-        statuses += std::string(4 - code.size(), ' ') + code + "  " + std::string(status.words) + "\n";
+        statuses += std::string(4 - code.size(), ' ') + code + "  " + std::string(status.words) +
+                    std::string(status.with_arguments) + "\n";
       }
       EXPECT_NE(r.out.find(lines(statuses)), std::string::npos) << r.out;
       EXPECT_TRUE(r.out.ends_with(lines("\n" + manual_line + "\n"))) << r.out;
@@ -241,21 +245,213 @@ TEST_P(UsageErrors, NameTheArgumentAndExitWith64) {
 }
 
 INSTANTIATE_TEST_SUITE_P(Table, UsageErrors,
-                         testing::Values(Misuse{{"-H"}, "-H"}, Misuse{{"--HELP"}, "--HELP"}, Misuse{{"--"}, "--"},
+                         testing::Values(Misuse{{"-H"}, "-H"}, Misuse{{"--HELP"}, "--HELP"},
                                          // Words that start like an option, or stop short of one.
                                          Misuse{{"--helpme"}, "--helpme"}, Misuse{{"--versions"}, "--versions"},
                                          Misuse{{"/??"}, "/??"}, Misuse{{"--hel"}, "--hel"}, Misuse{{"--ver"}, "--ver"},
-                                         Misuse{{"-hv"}, "-hv"}, Misuse{{""}, ""}, Misuse{{"1"}, "1"}));
+                                         Misuse{{"--batches"}, "--batches"}, Misuse{{"-hv"}, "-hv"}, Misuse{{""}, ""},
+                                         Misuse{{"1"}, "1"}));
 
-// More than one argument: the mistake is the count, whatever the words.
-TEST(UsageErrors, MoreThanOneArgumentIsTooMany) {
-  for (const std::vector<std::string>& arguments : std::vector<std::vector<std::string>>{
-           {"--help", "--version"}, {"--help", "x"}, {"x", "--help"}, {"-h", "-h"}, {"1", "2", "3"}}) {
+// Neither one option nor three values: the mistake is the count, whatever
+// the words, and an option among other arguments is one.
+TEST(UsageErrors, AnyOtherCountSaysWhatIsExpected) {
+  for (const std::vector<std::string>& arguments : std::vector<std::vector<std::string>>{{"--help", "--version"},
+                                                                                         {"--help", "x"},
+                                                                                         {"x", "--help"},
+                                                                                         {"-h", "-h"},
+                                                                                         {"1", "2"},
+                                                                                         {"1", "2", "3", "4"},
+                                                                                         {"--batch", "1", "2", "3"},
+                                                                                         {"--help", "1", "2"},
+                                                                                         {"--"},
+                                                                                         {"--", "1", "2"}}) {
     const Outcome r = run_with(arguments);
-    EXPECT_EQ(r.out, "") << arguments[0] << ' ' << arguments[1];
-    EXPECT_EQ(r.err, lines("abceval: too many arguments (abceval --help tells the usage)\n"));
+    EXPECT_EQ(r.out, "") << arguments[0];
+    EXPECT_EQ(r.err, lines("abceval: give three numbers or one option (abceval --help tells the usage)\n"))
+        << arguments[0];
     EXPECT_EQ(exit_status(r), 64);
   }
+}
+
+// Three arguments, one of them not a whole number: the first such is named,
+// and nothing is evaluated.
+TEST(UsageErrors, NameTheFirstArgumentThatIsNotAWholeNumber) {
+  for (const Misuse& row :
+       {Misuse{{"1x", "2", "y"}, "1x"}, Misuse{{"1", "", "3"}, ""}, Misuse{{"1", "2", "0x10"}, "0x10"},
+        Misuse{{"1.5", "2", "3"}, "1.5"}, Misuse{{"-", "2", "3"}, "-"}, Misuse{{"--", "1", "--help", "3"}, "--help"}}) {
+    const Outcome r = run_with(row.arguments);
+    EXPECT_EQ(r.out, "") << row;
+    EXPECT_EQ(r.err, lines("abceval: '" + row.named + "' is not a whole number (abceval --help tells the usage)\n"))
+        << row;
+    EXPECT_EQ(exit_status(r), 64) << row;
+  }
+}
+
+// The dialogue table's rows whose input is three whole numbers and blanks:
+// those numbers, as words.
+std::vector<std::pair<Dialogue, std::vector<std::string>>> triples_of_the_table() {
+  std::vector<std::pair<Dialogue, std::vector<std::string>>> triples;
+  for (const Dialogue& row : load_dialogues(ABCEVAL_DIALOGUES)) {
+    if (row.status != 0) continue;
+    std::vector<std::string> words;
+    std::string word;
+    bool whole = true;
+    for (const char ch : row.input + " ") {
+      if (ch == ' ' || (ch >= '\t' && ch <= '\r')) {
+        if (!word.empty()) words.push_back(word);
+        word.clear();
+      } else {
+        whole = whole && (std::isdigit(static_cast<unsigned char>(ch)) || ((ch == '-' || ch == '+') && word.empty()));
+        word += ch;
+      }
+    }
+    if (whole && words.size() == 3) triples.push_back({row, words});
+  }
+  return triples;
+}
+
+// The three lines of a dialogue, as a batch writes them: one, with tabs.
+std::string as_row(std::string output) {
+  for (std::size_t i = 0; i + 1 < output.size(); ++i) {
+    if (output[i] == '\n') output[i] = '\t';
+  }
+  return output;
+}
+
+TEST(ValuesAsArguments, PrintTheDialoguesLinesWithoutPromptOrWait) {
+  const auto triples = triples_of_the_table();
+  ASSERT_GE(triples.size(), 14u);
+  for (const auto& [row, words] : triples) {
+    const Outcome r = run_with(words);
+    EXPECT_EQ(r.out, lines(row.output)) << row;
+    EXPECT_EQ(r.err, "") << row;
+    EXPECT_EQ(exit_status(r), 0) << row;
+  }
+  // A negative first number is a value, not an option; "--" may come first.
+  EXPECT_EQ(run_with({"-8122", "1103", "9225"}).out, lines("-27218.000000\n76142056.000000\n-76169272.000000\n"));
+  EXPECT_EQ(run_with({"--", "-1", "2", "3"}).out, lines("2.000000\n7.937254\n-5.937254\n"));
+  // The typed rules: 16-bit wrap, saturation at 2^32.
+  EXPECT_EQ(run_with({"40000", "70000", "-40000"}).out, lines("-8192.000000\n671719104.000000\n-671727296.000000\n"));
+  EXPECT_EQ(run_with({"4294967296", "99999999999999999999", "-4294967296"}).out, run_with({"-1", "-1", "0"}).out);
+}
+
+Outcome batch(const std::string& input, Out where = Out::pipe) {
+  return run_fed([&](int fd, pid_t) { write_all(fd, input.data(), input.size()); }, where, {"--batch"});
+}
+
+// Every triple of the table in one input, each as it was typed (across
+// lines, with every kind of blank): one row each, the dialogue's lines.
+TEST(Batch, WritesOneRowPerTripleWithTheDialoguesValues) {
+  std::string input;
+  std::string want;
+  for (const auto& [row, words] : triples_of_the_table()) {
+    input += row.input + "\n";
+    want += as_row(row.output);
+  }
+  for (const Out where : {Out::pipe, Out::file}) {
+    const Outcome r = batch(input, where);
+    EXPECT_EQ(r.out, lines(want));
+    EXPECT_EQ(r.err, "");
+    EXPECT_EQ(exit_status(r), 0);
+  }
+  // Six numbers on one line are two triples.
+  EXPECT_EQ(batch("1 2 3 -1 2 3\n").out, lines("22.000000\t7.937254\t14.062746\n2.000000\t7.937254\t-5.937254\n"));
+}
+
+// A sample of triples, against the program's own evaluation of each given
+// as arguments.
+TEST(Batch, AgreesWithTheValuesAsArgumentsOnASample) {
+  std::uint32_t seed = 20261224;
+  const auto next = [&seed] {
+    seed = seed * 1664525u + 1013904223u;
+    return static_cast<int>(seed >> 16) - 32768;
+  };
+  std::string input;
+  std::string want;
+  for (int i = 0; i != 40; ++i) {
+    const std::vector<std::string> words = {std::to_string(next()), std::to_string(next()), std::to_string(next())};
+    input += words[0] + ' ' + words[1] + ' ' + words[2] + '\n';
+    const Outcome one = run_with(words);
+    ASSERT_EQ(exit_status(one), 0);
+    std::string row = one.out;
+#ifdef ABCEVAL_CRLF
+    row = as_row(row);
+    for (std::size_t at; (at = row.find("\r\t")) != std::string::npos;) row.erase(at, 1);
+#else
+    row = as_row(row);
+#endif
+    want += row;
+  }
+  EXPECT_EQ(batch(input).out, want);
+}
+
+struct BadBatch {
+  std::string input;
+  std::string rows;  // what is written before the error
+  std::string error;
+};
+
+std::ostream& operator<<(std::ostream& os, const BadBatch& row) { return os << Dialogue{row.input, "", 0}; }
+
+class BadBatches : public testing::TestWithParam<BadBatch> {};
+
+// Every complete triple before the fault is written; then one line names
+// where the input went wrong, and the status is 1.
+TEST_P(BadBatches, WriteWhatCameBeforeAndSayWhere) {
+  const Outcome r = batch(GetParam().input);
+  EXPECT_EQ(r.out, lines(GetParam().rows));
+  EXPECT_EQ(r.err, lines("abceval: " + GetParam().error + "\n"));
+  EXPECT_EQ(exit_status(r), 1);
+}
+
+const std::string row_123 = "22.000000\t7.937254\t14.062746\n";
+
+INSTANTIATE_TEST_SUITE_P(
+    Table, BadBatches,
+    testing::Values(BadBatch{"1 2 3\n1 2 3\n1 2 x\n", row_123 + row_123, "line 3: 'x' is not a number"},
+                    BadBatch{"1 2 3\n\n\r\n  4 5 +x 6\n", row_123, "line 4: '+x' is not a number"},
+                    BadBatch{"1 2 3 4 -\n", row_123, "line 1: '-' is not a number"},
+                    BadBatch{"1 2 3 - 4\n", row_123, "line 1: '-' is not a number"},
+                    BadBatch{"1,2,3\n", "", "line 1: ',2,3' is not a number"},
+                    BadBatch{"abc", "", "line 1: 'abc' is not a number"},
+                    // At most 20 characters of the word; a control byte as \xNN.
+                    BadBatch{"\n\nabcdefghijklmnopqrstuvwxyz\n", "", "line 3: 'abcdefghijklmnopqrst' is not a number"},
+                    BadBatch{"1 2 \x1b[31m\n", "", "line 1: '\\x1b[31m' is not a number"},
+                    BadBatch{std::string("1 \0 3", 5), "", "line 1: '\\x00' is not a number"},
+                    BadBatch{"\xc3\xa9t\xc3\xa9", "", "line 1: '\xc3\xa9t\xc3\xa9' is not a number"},
+                    // The input ends inside a triple.
+                    BadBatch{"1 2 3\n4 5\n", row_123, "the input ends after 2 of a triple's 3 values"},
+                    BadBatch{"1 2 3 4", row_123, "the input ends after 1 of a triple's 3 values"}));
+
+TEST(Batch, OfNothingWritesNothing) {
+  for (const std::string input : {"", "\n", " \t\r\n\n"}) {
+    const Outcome r = batch(input);
+    EXPECT_EQ(r.out, "");
+    EXPECT_EQ(r.err, "");
+    EXPECT_EQ(exit_status(r), 0);
+  }
+}
+
+TEST(Batch, ThatCannotBeWrittenIsAFailedWrite) {
+  const Outcome r = batch("1 2 3\n", Out::dev_full);
+  EXPECT_EQ(r.err, lines("abceval: cannot write standard output: No space left on device\n"));
+  EXPECT_EQ(exit_status(r), 2);
+}
+
+// A million triples take no more memory than ten thousand.
+TEST(Batch, RunsInConstantMemory) {
+  const auto triples = [](int n) {
+    return [n](int fd, pid_t) {
+      std::string chunk;
+      for (int i = 0; i != 1000; ++i) chunk += "-8122 1103 9225\n";
+      for (int i = 0; i != n / 1000; ++i) write_all(fd, chunk.data(), chunk.size());
+    };
+  };
+  const Outcome small = run_fed(triples(10'000), Out::file, {"--batch"});
+  const Outcome large = run_fed(triples(1'000'000), Out::file, {"--batch"});
+  EXPECT_EQ(exit_status(large), 0);
+  EXPECT_EQ(large.out.size(), 1'000'000 * lines("-27218.000000\t76142056.000000\t-76169272.000000\n").size());
+  EXPECT_LT(large.max_rss_kib, small.max_rss_kib + 1024) << "10^4 triples: " << small.max_rss_kib << " KiB";
 }
 
 TEST(Arguments, HelpThatCannotBeWrittenIsAFailedWrite) {

@@ -232,7 +232,7 @@ async function start() {
 // The end of a run in words, with the status beside them.
 function ended(status) {
   const words = {
-    0: "three values were read and all output was written",
+    0: "the values were read and all output was written",
     1: "fewer than three values were read; the missing ones count as 0",
     [interruptedStatus]: "interrupted",
   }[status];

@@ -1,30 +1,46 @@
-// The command line: with no arguments the program holds its dialogue; it
-// also answers --help and --version, and /? where that is the custom.
+// The command line: with no arguments the program holds its dialogue; with
+// three numbers it evaluates them; --batch evaluates every triple of
+// standard input; it also answers --help and --version, and /? where that
+// is the custom.
 #pragma once
 
 #include <string_view>
 
 #include "cli/statuses.hpp"
+#include "core/read_values.hpp"
 
 namespace abceval {
 
-// A usage error is an argument not understood, or more than one argument.
-enum class Request { dialogue, help, version, usage_error, too_many_arguments };
+enum class Request {
+  dialogue,
+  values,  // three numbers, in `values`
+  batch,
+  help,
+  version,
+  unknown_argument,  // one argument, not an option: `offending`
+  not_a_number,      // three, of which `offending` is the first not a whole number
+  wrong_count,       // any other count, or an option among others
+};
 
 struct Arguments {
   Request request = Request::dialogue;
-  // For an argument not understood, the argument.
   std::string_view offending;
+  Values values;
 };
 
-// What the arguments after the program's name ask for. Only one may be
-// given; -h is --help, and `slash_help` makes /? the same too.
+// What the arguments after the program's name ask for: none, one option,
+// or three whole numbers (after an optional "--"), each an optional sign and
+// decimal digits, read as typed numbers are. -h is --help, and `slash_help`
+// makes /? the same too.
 Arguments parse_arguments(int argc, const char* const* argv, bool slash_help);
 
-// The usage line, and the help that follows it, the exit statuses last:
-// lines each ending in '\n', which the caller writes in the platform's line
-// end. Where the manual is is the platform's to add.
+// The help, in order: the usage lines, what the program does, how a batch
+// ends at a terminal (the platform's to add after batch_text), the options
+// and the exit statuses. Lines each end in '\n', which the caller writes in
+// the platform's line end; where the manual is is the platform's to add.
 std::string_view usage_text(bool slash_help);
 std::string_view help_text();
+std::string_view options_text(bool slash_help);
+std::string_view statuses_text();
 
 }  // namespace abceval

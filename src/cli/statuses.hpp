@@ -9,14 +9,15 @@ namespace abceval {
 struct ExitStatus {
   int code;
   std::string_view words;
+  std::string_view with_arguments;  // what follows them where there is a command line
 };
 
 // A usage error's status is BSD's EX_USAGE, apart from the dialogue's own.
 inline constexpr ExitStatus exit_statuses[] = {
-    {0, "three values were read and all output was written"},
-    {1, "fewer than three values were read"},
-    {2, "standard output could not be written"},
-    {64, "a usage error"},
+    {0, "the values were read and all output was written", ""},
+    {1, "fewer than three values were read", ", or a batch stopped at bad input"},
+    {2, "standard output could not be written", ""},
+    {64, "a usage error", ""},
 };
 
 inline constexpr int read_all_status = 0;

@@ -22,18 +22,25 @@ bool is_space(int byte) { return byte == ' ' || (byte >= '\t' && byte <= '\r'); 
 
 bool is_digit(int byte) { return byte >= '0' && byte <= '9'; }
 
-// One number: white space, an optional sign, one or more digits. Returns
-// false when no number starts here. Either way the byte that ended the
-// attempt is given back, so a line feed that stopped it still ends its line.
-bool read_one(ByteSource& in, std::int16_t& value) {
-  int byte = in.get();
-  while (is_space(byte)) byte = in.get();
+}  // namespace
 
-  const Sign sign = byte == '-' ? Sign::negative : Sign::positive;
-  if (byte == '-' || byte == '+') byte = in.get();
+std::int16_t narrow(std::uint32_t magnitude, Saturation saturation, Sign sign) {
+  const bool negative = sign == Sign::negative;
+  if (saturation == Saturation::past) return negative ? std::int16_t{0} : std::int16_t{-1};
+  return low16(negative ? 0u - magnitude : magnitude);
+}
+
+Scan scan_number(ByteSource& in, std::uint32_t& lines) {
+  int byte = in.get();
+  for (; is_space(byte); byte = in.get()) lines += byte == '\n' ? 1 : 0;
+  if (byte < 0) return {Found::end, 0, 0};
+
+  const char sign = byte == '-' || byte == '+' ? static_cast<char>(byte) : '\0';
+  if (sign != '\0') byte = in.get();
   if (!is_digit(byte)) {
+    // Given back, so that a line feed that stopped it still ends its line.
     in.unget();
-    return false;
+    return {Found::other, 0, sign};
   }
 
   // magnitude < 2^32 until saturated, and then kept: the digits after are
@@ -47,23 +54,20 @@ bool read_one(ByteSource& in, std::int16_t& value) {
   }
   in.unget();
 
-  value = narrow(static_cast<std::uint32_t>(magnitude), saturated ? Saturation::past : Saturation::within, sign);
-  return true;
-}
-
-}  // namespace
-
-std::int16_t narrow(std::uint32_t magnitude, Saturation saturation, Sign sign) {
-  const bool negative = sign == Sign::negative;
-  if (saturation == Saturation::past) return negative ? std::int16_t{0} : std::int16_t{-1};
-  return low16(negative ? 0u - magnitude : magnitude);
+  return {Found::number,
+          narrow(static_cast<std::uint32_t>(magnitude), saturated ? Saturation::past : Saturation::within,
+                 sign == '-' ? Sign::negative : Sign::positive),
+          0};
 }
 
 Values read_values(ByteSource& in) {
   Values v;
   std::int16_t* const slots[] = {&v.a, &v.b, &v.c};
+  std::uint32_t lines = 0;
   for (std::int16_t* slot : slots) {
-    if (!read_one(in, *slot)) break;
+    const Scan scan = scan_number(in, lines);
+    if (scan.found != Found::number) break;
+    *slot = scan.value;
     ++v.count;
   }
   return v;

@@ -63,6 +63,20 @@ enum class Saturation : bool { within, past };
 // 2^31 - 1, or -2^31 after a "-": it reads as -1, or as 0 after a "-".
 std::int16_t narrow(std::uint32_t magnitude, Saturation saturation, Sign sign);
 
+// What stood where a number was expected.
+enum class Found : std::uint8_t { number, end, other };
+
+struct Scan {
+  Found found;
+  std::int16_t value;  // the number's, when one was found
+  char sign;           // at `other`: the '+' or '-' taken before it, or 0
+};
+
+// One number after any blanks: an optional sign and one or more digits.
+// Each line feed among the blanks adds one to `lines`. The byte after the
+// digits, or at `other` the one that is not a digit, stays unread.
+Scan scan_number(ByteSource& in, std::uint32_t& lines);
+
 // Reads up to three integers, stopping at the end of the input or at the
 // first thing that cannot start one. The byte that ends the third number
 // stays unread, and nothing after it is taken in.

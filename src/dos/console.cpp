@@ -104,6 +104,15 @@ bool slash_help() { return true; }
 
 std::string_view manual() { return "DOC\\ABCEVAL\\ABCEVAL.TXT"; }
 
+std::string_view end_of_input_keys() { return "Ctrl-Z and Enter"; }
+
+// The .com's one segment holds the image, the buffers and the stack: a
+// batch's output goes out in blocks of 2 KiB.
+Buffer batch_buffer() {
+  static char buffer[2048];
+  return {buffer, sizeof buffer};
+}
+
 bool Input::refill(void* self, const unsigned char*& first, const unsigned char*& last) {
   unsigned char* const buffer = static_cast<Input*>(self)->buffer_;
   // A typed line is at most 128 bytes, so one read takes in the whole line

@@ -54,6 +54,15 @@ bool slash_help() { return false; }
 #endif
 std::string_view manual() { return ABCEVAL_MANUAL; }
 
+std::string_view end_of_input_keys() { return "Ctrl-D"; }
+
+// Large blocks for a file or a pipe: 64 KiB, as the C library's own
+// buffers go at most.
+Buffer batch_buffer() {
+  static char buffer[65536];
+  return {buffer, sizeof buffer};
+}
+
 bool Input::refill(void* self, const unsigned char*& first, const unsigned char*& last) {
   unsigned char* const buffer = static_cast<Input*>(self)->buffer_;
   for (;;) {

@@ -59,6 +59,14 @@ bool slash_help() { return false; }
 
 std::string_view manual() { return "on this page, under \"The manual\""; }
 
+std::string_view end_of_input_keys() { return "Ctrl-D"; }
+
+// The page holds no batch: the least room.
+Buffer batch_buffer() {
+  static char buffer[512];
+  return {buffer, sizeof buffer};
+}
+
 bool Input::refill(void* self, const unsigned char*& first, const unsigned char*& last) {
   unsigned char* const buffer = static_cast<Input*>(self)->buffer_;
   const int got = host_read(buffer, sizeof buffer_);

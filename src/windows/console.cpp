@@ -162,6 +162,14 @@ bool slash_help() { return true; }
 
 std::string_view manual() { return "abceval.txt, beside abceval.exe"; }
 
+std::string_view end_of_input_keys() { return "Ctrl-Z and Enter"; }
+
+// Large blocks for a file or a pipe.
+Buffer batch_buffer() {
+  static char buffer[65536];
+  return {buffer, sizeof buffer};
+}
+
 bool Input::refill(void* self, const unsigned char*& first, const unsigned char*& last) {
   unsigned char* const buffer = static_cast<Input*>(self)->buffer_;
   const HANDLE in = std_handle(STD_INPUT_HANDLE);

@@ -146,7 +146,7 @@ class ThePage(Browser):
                 self.assertEqual(self.end(), 0)
                 self.assertEqual(self.lines(), [PROMPT + given] + results, "the key was echoed")
                 self.assertEqual(self.driver.find_element(By.ID, "status").text,
-                                 "abceval ended: three values were read and all output was written (exit status 0)")
+                                 "abceval ended: the values were read and all output was written (exit status 0)")
 
     def test_the_rest_of_the_line_does_not_answer_the_wait(self):
         self.answer("1 2 3 junk", Keys.ENTER)
