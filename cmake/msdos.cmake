@@ -12,8 +12,10 @@ set(CMAKE_ASM_COMPILER clang)
 
 # -march=i386: nothing a 386 lacks (cmov, fucomi), which DOSBox's processor
 # lacks too. No exceptions, type information or unwind tables: nothing in
-# the program throws, and none of it would fit the image.
-set(abceval_dos_flags "-m16 -march=i386 -freg-struct-return -fno-exceptions -fno-rtti -fno-asynchronous-unwind-tables -fno-pic -fno-stack-protector -falign-functions=1 -ffunction-sections -fdata-sections")
+# the program throws, and none of it would fit the image. Arguments in
+# registers (-mregparm=3), the start-up's call of main and the runtime's
+# routines included: each push is a prefixed instruction in 16-bit code.
+set(abceval_dos_flags "-m16 -march=i386 -mregparm=3 -freg-struct-return -fno-exceptions -fno-rtti -fno-asynchronous-unwind-tables -fno-pic -fno-stack-protector -falign-functions=1 -ffunction-sections -fdata-sections")
 set(CMAKE_C_FLAGS_INIT "${abceval_dos_flags}")
 set(CMAKE_CXX_FLAGS_INIT "${abceval_dos_flags}")
 set(CMAKE_ASM_FLAGS_INIT "-m16 -march=i386")

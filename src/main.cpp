@@ -20,10 +20,18 @@ using namespace abceval;
 
 namespace {
 
-void put_line(console::Output& out, Single value) {
-  char text[fixed_max];
-  out.put({text, fixed(value, text)});
-  out.put(console::line_end());
+// t1, t2 and t, each after the one before and `between`, then the line end:
+// one put, so one write on a terminal.
+void put_results(console::Output& out, const Results& r, std::string_view between) {
+  char text[3 * (fixed_max + 2)];
+  std::size_t n = 0;
+  const Single values[] = {r.t1, r.t2, r.t};
+  const std::string_view end = console::line_end();
+  for (int i = 0; i != 3; ++i) {
+    n += fixed(values[i], text + n);
+    for (const char ch : i == 2 ? end : between) text[n++] = ch;
+  }
+  out.put({text, n});
 }
 
 // Writes text whose lines end in '\n' with the system's line ends.
@@ -55,33 +63,34 @@ int finish(console::Output& out, int status) {
   return status;
 }
 
+// What a usage error says, around the argument it names (if any).
+struct Misuse {
+  Request request;
+  std::string_view before, after;
+};
+
+constexpr Misuse misuses[] = {
+    {Request::unknown_argument, "unknown argument '", "'"},
+    {Request::not_a_number, "'", "' is not a whole number"},
+    {Request::wrong_count, "give three numbers or one option", ""},
+};
+
 // --help, --version or a usage error, instead of the dialogue.
 int answer(const Arguments& arguments) {
-  constexpr std::string_view see_help = " (abceval --help tells the usage)";
-  switch (arguments.request) {
-    case Request::unknown_argument:
-      report({"unknown argument '", arguments.offending, "'", see_help});
-      return usage_status;
-    case Request::not_a_number:
-      report({"'", arguments.offending, "' is not a whole number", see_help});
-      return usage_status;
-    case Request::wrong_count:
-      report({"give three numbers or one option", see_help});
-      return usage_status;
-    default:
-      break;
+  for (const Misuse& m : misuses) {
+    if (m.request != arguments.request) continue;
+    report({m.before, arguments.offending, m.after, " (abceval --help tells the usage)"});
+    return usage_status;
   }
   console::Output out;
   if (arguments.request == Request::version) {
-    out.put("abceval " ABCEVAL_VERSION);
-    out.put(console::line_end());
+    put_text(out, "abceval " ABCEVAL_VERSION "\n");
   } else {
-    put_text(out, usage_text(console::slash_help()));
-    put_text(out, help_text());
-    out.put(console::end_of_input_keys());
-    put_text(out, options_text(console::slash_help()));
-    put_text(out, statuses_text());
-    put_text(out, "\nThe manual: ");
+    const Help& h = help(console::slash_help());
+    for (int i = 0; i != 6; ++i) {
+      put_text(out, h.pieces[i]);
+      if (i == 2) put_text(out, console::end_of_input_keys());
+    }
     put_text(out, console::manual());
     out.put(console::line_end());
   }
@@ -98,29 +107,23 @@ std::string_view decimal(std::uint32_t n, char (&digits)[10]) {
   return {digits + at, sizeof digits - at};
 }
 
-// What stands in the input where a number was expected, up to the next
-// blank: at most 20 characters, a control byte as \xNN.
+// What stands in the input where a number was expected (after the sign
+// taken, if any), up to the next blank: at most 20 characters of it, a
+// control byte as \xNN.
 std::string_view word_at(ByteSource& in, char sign, char (&word)[84]) {
-  constexpr char hex[] = "0123456789abcdef";
   std::size_t n = 0;
   int characters = 0;
-  if (sign != '\0') {
-    word[n++] = sign;
-    ++characters;
-  }
-  for (int byte = in.get(); byte >= 0 && byte != ' ' && !(byte >= '\t' && byte <= '\r'); byte = in.get()) {
-    // A UTF-8 character's continuation bytes do not count as characters.
-    const bool continues = (byte & 0xC0) == 0x80;
-    if (!continues && characters == 20) break;
-    if (!continues) ++characters;
+  for (int byte = sign != '\0' ? sign : in.get();
+       byte > ' ' || (byte >= 0 && byte != ' ' && (byte < '\t' || byte > '\r')); byte = in.get()) {
+    // A UTF-8 character's continuation bytes are not characters of their own.
+    if ((byte & 0xC0) != 0x80 && characters++ == 20) break;
     if (byte < ' ' || byte == 0x7F) {
       word[n++] = '\\';
       word[n++] = 'x';
-      word[n++] = hex[byte >> 4];
-      word[n++] = hex[byte & 15];
-    } else {
-      word[n++] = static_cast<char>(byte);
+      word[n++] = "0123456789abcdef"[byte >> 4];
+      byte = "0123456789abcdef"[byte & 15];
     }
+    word[n++] = static_cast<char>(byte);
   }
   return {word, n};
 }
@@ -156,16 +159,7 @@ int batch() {
       }
       return status;
     }
-    const Results r = evaluate(v[0], v[1], v[2]);
-    // One put per line: on a terminal, one write.
-    char row[3 * fixed_max + 4];
-    std::size_t n = fixed(r.t1, row);
-    row[n++] = '\t';
-    n += fixed(r.t2, row + n);
-    row[n++] = '\t';
-    n += fixed(r.t, row + n);
-    for (const char ch : console::line_end()) row[n++] = ch;
-    out.put({row, n});
+    put_results(out, evaluate(v[0], v[1], v[2]), "\t");
     if (out.failed()) return finish(out, read_all_status);
   }
 }
@@ -173,7 +167,7 @@ int batch() {
 }  // namespace
 
 int main(int argc, char** argv) {
-  const Arguments arguments = argc > 1 ? parse_arguments(argc, argv, console::slash_help()) : Arguments{};
+  const Arguments arguments = parse_arguments(argc, argv, console::slash_help());
   if (arguments.request == Request::batch) return batch();
   const bool given = arguments.request == Request::values;
   if (arguments.request != Request::dialogue && !given) return answer(arguments);
@@ -193,9 +187,7 @@ int main(int argc, char** argv) {
   const Single t2 = results.t2;
   const Single t = results.t;
 
-  put_line(out, t1);
-  put_line(out, t2);
-  put_line(out, t);
+  put_results(out, {t1, t2, t}, console::line_end());
 
   if (!given) console::wait_key();
 

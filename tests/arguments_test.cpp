@@ -112,9 +112,11 @@ TEST(ParseArguments, ReadsTheNumbersAsTypedNumbersAreRead) {
 
 TEST(HelpText, EveryLineFitsAnEightyColumnScreen) {
   for (const bool slash : {false, true}) {
-    // The platform's keys that end the input, the longest of them.
-    const std::string text = std::string(usage_text(slash)) + std::string(help_text()) + "Ctrl-Z and Enter" +
-                             std::string(options_text(slash)) + std::string(statuses_text());
+    // The platform's keys that end the input, the longest of them, and a manual's place.
+    const Help& h = help(slash);
+    std::string text;
+    for (int i = 0; i != 6; ++i) text += std::string(h.pieces[i]) + (i == 2 ? "Ctrl-Z and Enter" : "");
+    text += "abceval.txt, beside abceval.exe\n";
     std::size_t start = 0;
     for (std::size_t end; (end = text.find('\n', start)) != std::string::npos; start = end + 1) {
       EXPECT_LE(end - start, 79u) << text.substr(start, end - start);

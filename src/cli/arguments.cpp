@@ -14,71 +14,86 @@ bool is(const char* argument, const char* word) {
   return *argument == *word;
 }
 
-bool is_help(const char* argument, bool slash_help) {
-  return is(argument, "--help") || is(argument, "-h") || (slash_help && is(argument, "/?"));
-}
+struct Option {
+  const char* word;
+  Request request;
+};
 
-bool is_option(const char* argument, bool slash_help) {
-  return is_help(argument, slash_help) || is(argument, "--version") || is(argument, "--batch");
-}
+constexpr Option option_words[] = {
+    {"--help", Request::help},   {"-h", Request::help}, {"--version", Request::version},
+    {"--batch", Request::batch}, {"/?", Request::help},  // last: only where /? is the custom
+};
 
-std::size_t length(const char* text) {
-  std::size_t n = 0;
-  while (text[n] != '\0') ++n;
-  return n;
-}
-
-// An optional sign and one or more decimal digits, and nothing else.
-bool is_whole_number(const char* argument) {
-  if (*argument == '+' || *argument == '-') ++argument;
-  if (*argument == '\0') return false;
-  for (; *argument != '\0'; ++argument) {
-    if (*argument < '0' || *argument > '9') return false;
+// The request an option's word makes, or `dialogue` for any other word.
+Request option(const char* argument, bool slash_help) {
+  for (const Option& o : option_words) {
+    if (o.word[0] == '/' && !slash_help) break;
+    if (is(argument, o.word)) return o.request;
   }
-  return true;
+  return Request::dialogue;
+}
+
+// The length of an argument that is an optional sign and one or more
+// decimal digits, and nothing else; 0 for any other.
+std::size_t whole_number_length(const char* argument) {
+  std::size_t n = argument[0] == '+' || argument[0] == '-' ? 1 : 0;
+  const std::size_t digits = n;
+  for (; argument[n] != '\0'; ++n) {
+    if (argument[n] < '0' || argument[n] > '9') return 0;
+  }
+  return n == digits ? 0 : n;
 }
 
 }  // namespace
 
 Arguments parse_arguments(int argc, const char* const* argv, bool slash_help) {
-  if (argc <= 1) return {};
+  Arguments arguments;
+  if (argc <= 1) return arguments;
   const char* const first = argv[1];
-  if (argc == 2) {
-    if (is_help(first, slash_help)) return {Request::help, {}, {}};
-    if (is(first, "--version")) return {Request::version, {}, {}};
-    if (is(first, "--batch")) return {Request::batch, {}, {}};
-    if (!is(first, "--")) return {Request::unknown_argument, first, {}};
+  const bool marked = is(first, "--");
+  if (argc == 2 && !marked) {
+    arguments.request = option(first, slash_help);
+    if (arguments.request == Request::dialogue) {
+      arguments.request = Request::unknown_argument;
+      arguments.offending = first;
+    }
+    return arguments;
   }
   // Three numbers, after a "--" or not; an option among them is the count's
   // mistake, not the number's.
-  const bool marked = is(first, "--");
   const int given = marked ? 2 : 1;
-  if (argc - given != 3) return {Request::wrong_count, {}, {}};
-  for (int i = given; i != argc; ++i) {
-    if (!marked && is_option(argv[i], slash_help)) return {Request::wrong_count, {}, {}};
-  }
-  Arguments arguments{Request::values, {}, {}};
+  arguments.request = Request::wrong_count;
+  if (argc - given != 3) return arguments;
   std::int16_t* const slots[] = {&arguments.values.a, &arguments.values.b, &arguments.values.c};
   for (int i = 0; i != 3; ++i) {
     const char* const argument = argv[given + i];
-    if (!is_whole_number(argument)) return {Request::not_a_number, argument, {}};
-    ByteSource digits(argument, length(argument));
+    if (!marked && option(argument, slash_help) != Request::dialogue) return arguments;
+  }
+  for (int i = 0; i != 3; ++i) {
+    const char* const argument = argv[given + i];
+    const std::size_t length = whole_number_length(argument);
+    if (length == 0) {
+      arguments.request = Request::not_a_number;
+      arguments.offending = argument;
+      return arguments;
+    }
+    ByteSource digits(argument, length);
     std::uint32_t lines = 0;
     *slots[i] = scan_number(digits, lines).value;
   }
+  arguments.request = Request::values;
   arguments.values.count = 3;
   return arguments;
 }
 
 namespace {
 
-constexpr std::string_view usage_posix =
-    "usage: abceval [-h | --help | --version | --batch]\n"
-    "       abceval [--] A B C\n";
-constexpr std::string_view usage_slash =
-    "usage: abceval [-h | --help | /? | --version | --batch]\n"
-    "       abceval [--] A B C\n";
+// The help's pieces. Where /? is the custom, the usage and the options name it.
+constexpr std::string_view usage = "usage: abceval [-h | --help | ";
+constexpr std::string_view usage_slash = "/? | ";
 constexpr std::string_view body =
+    "--version | --batch]\n"
+    "       abceval [--] A B C\n"
     "\n"
     "Reads three whole numbers a, b and c and prints, with six decimals,\n"
     "  t1 = a(b+c) + b(c+a) + c(b+a), in 16-bit arithmetic (so it wraps),\n"
@@ -87,40 +102,37 @@ constexpr std::string_view body =
     "A value is an optional + or - and digits, after any blanks and lines; its\n"
     "low 16 bits are kept. Reading stops at anything else; values not read are 0.\n"
     "\n"
-    "Given A B C, it prints their three lines, with no prompt and no key wait.\n"
-    "With --batch, it reads triples from standard input until the input ends, and\n"
-    "writes one line for each: t1, t2 and t, separated by tabs. Typed at a\n"
-    "terminal, a batch ends with ";
-constexpr std::string_view options_posix =
+    "Given A B C, it prints their three lines without prompt or key wait. --batch\n"
+    "reads triples from standard input to its end and writes t1, t2 and t of each\n"
+    "on a line, separated by tabs; at a terminal, it ends with ";
+constexpr std::string_view first_options =
     ".\n"
     "\n"
-    "  -h, --help  show this help and exit\n"
+    "  -h, --help  show this help and exit\n";
+constexpr std::string_view options_slash = "  /?          the same\n";
+constexpr std::string_view more_options =
     "  --version   show the version and exit\n"
-    "  --batch     evaluate every triple of standard input, one line each\n";
-constexpr std::string_view options_slash =
-    ".\n"
+    "  --batch     evaluate every triple of standard input, one line each\n"
     "\n"
-    "  -h, --help, /?  show this help and exit\n"
-    "  --version       show the version and exit\n"
-    "  --batch         evaluate every triple of standard input, one line each\n";
+    "Exit status:\n";
+constexpr std::string_view manual = "\nThe manual: ";
 
-// The statuses' lines, "  64  a usage error", made while compiling: the
-// program holds them as one text.
-constexpr std::string_view heading = "\nExit status:\n";
-constexpr std::size_t statuses_length() {
-  std::size_t n = heading.size();
+// The options' last lines, the statuses' lines ("  64  a usage error") and
+// the manual's heading, made while compiling: the program holds one text.
+constexpr std::size_t closing_length() {
+  std::size_t n = more_options.size() + manual.size();
   for (const ExitStatus& status : exit_statuses) n += 6 + status.words.size() + status.with_arguments.size() + 1;
   return n;
 }
 
-struct Statuses {
-  char text[statuses_length()];
+struct Closing {
+  char text[closing_length()];
 };
 
-constexpr Statuses make_statuses() {
-  Statuses statuses{};
+constexpr Closing make_closing() {
+  Closing closing{};
   std::size_t n = 0;
-  for (const char ch : heading) statuses.text[n++] = ch;
+  for (const char ch : more_options) closing.text[n++] = ch;
   for (const ExitStatus& status : exit_statuses) {
     // The codes are 0 to 99: two columns, right-aligned.
     const char line[] = {' ',
@@ -129,24 +141,27 @@ constexpr Statuses make_statuses() {
                          static_cast<char>('0' + status.code % 10),
                          ' ',
                          ' '};
-    for (const char ch : line) statuses.text[n++] = ch;
-    for (const char ch : status.words) statuses.text[n++] = ch;
-    for (const char ch : status.with_arguments) statuses.text[n++] = ch;
-    statuses.text[n++] = '\n';
+    for (const char ch : line) closing.text[n++] = ch;
+    for (const char ch : status.words) closing.text[n++] = ch;
+    for (const char ch : status.with_arguments) closing.text[n++] = ch;
+    closing.text[n++] = '\n';
   }
-  return statuses;
+  for (const char ch : manual) closing.text[n++] = ch;
+  return closing;
 }
 
-constexpr Statuses statuses = make_statuses();
+constexpr Closing closing = make_closing();
 
 }  // namespace
 
-std::string_view usage_text(bool slash_help) { return slash_help ? usage_slash : usage_posix; }
+namespace {
 
-std::string_view help_text() { return body; }
+constexpr std::string_view closing_text{closing.text, sizeof closing.text};
+constexpr Help posix_help = {{usage, {}, body, first_options, {}, closing_text}};
+constexpr Help slash_help_text = {{usage, usage_slash, body, first_options, options_slash, closing_text}};
 
-std::string_view options_text(bool slash_help) { return slash_help ? options_slash : options_posix; }
+}  // namespace
 
-std::string_view statuses_text() { return {statuses.text, sizeof statuses.text}; }
+const Help& help(bool slash_help) { return slash_help ? slash_help_text : posix_help; }
 
 }  // namespace abceval

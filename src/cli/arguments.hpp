@@ -34,13 +34,13 @@ struct Arguments {
 // makes /? the same too.
 Arguments parse_arguments(int argc, const char* const* argv, bool slash_help);
 
-// The help, in order: the usage lines, what the program does, how a batch
-// ends at a terminal (the platform's to add after batch_text), the options
-// and the exit statuses. Lines each end in '\n', which the caller writes in
-// the platform's line end; where the manual is is the platform's to add.
-std::string_view usage_text(bool slash_help);
-std::string_view help_text();
-std::string_view options_text(bool slash_help);
-std::string_view statuses_text();
+// The help, in pieces: lines each ending in '\n', which the caller writes
+// in the platform's line end, with the platform's keys that end the input
+// at a terminal after the third piece and where the manual is after the last.
+struct Help {
+  std::string_view pieces[6];
+};
+
+const Help& help(bool slash_help);
 
 }  // namespace abceval

@@ -14,14 +14,13 @@ _start:
     subw %di, %cx
     xorb %al, %al
     rep stosb
-    // main(argc, argv), the arguments split from the command tail.
+    // main(argc, argv), the arguments split from the command tail; the
+    // program passes its first three arguments in EAX, EDX and ECX.
     subl $4, %esp
     movl %esp, %eax
-    pushl %eax
     calll abceval_dos_arguments
-    addl $4, %esp
-    pushl %eax
-    pushl 4(%esp)
+    movl %eax, %edx
+    popl %eax
     calll main
     // The status main returned, in AL, as the ERRORLEVEL.
     movb $0x4c, %ah

@@ -1,7 +1,8 @@
 """abceval.com in DOSBox through files and devices, as a batch file runs it:
 the shared table of dialogues byte for byte with CR LF line ends and the
 ERRORLEVEL, input from a file and from NUL ending the key wait at once,
-output to NUL, and output that DOS refuses to write."""
+output to NUL, and output that DOS refuses to write; the same triples as
+arguments in the command tail, and all of them at once through --batch."""
 
 import os
 import unittest
@@ -45,7 +46,22 @@ USAGE_ERRORS = (
     "/??",
     "--hel",
     "--ver",
+    "1x 2 3",  # not a whole number
+    "1 2",
+    "--batch 1 2 3",
 )
+
+
+def whole_triple(given):
+    """The three words of an input that holds three whole numbers and blanks alone, or None."""
+    words = given.split()
+    numbers = [w for w in words if w.lstrip("+-").isdigit() and len(w.lstrip("+-")) >= len(w) - 1]
+    return words if len(words) == 3 and numbers == words else None
+
+
+def as_row(output):
+    """The dialogue's three lines as a batch writes them: one, with tabs."""
+    return output[:-1].replace("\n", "\t") + "\n"
 
 
 class ThroughFiles(unittest.TestCase):
@@ -71,6 +87,15 @@ class ThroughFiles(unittest.TestCase):
         batch += dosbox.status_lines("ver", "abceval  --version > VER.TXT")
         for k, arguments in enumerate(USAGE_ERRORS):
             batch += dosbox.status_lines(f"u{k}", f"abceval {arguments} > U{k}.TXT")
+        # The table's triples as arguments, and all at once through a batch.
+        cls.triples = [(k, whole_triple(given), output) for k, (given, output, status) in enumerate(cls.rows)
+                       if status == 0 and whole_triple(given)]
+        for k, words, _ in cls.triples:
+            batch += dosbox.status_lines(f"a{k}", f"abceval {' '.join(words)} > A{k}.TXT")
+        cls.folder.write("TRIPLES.TXT", "".join(cls.rows[k][0] + "\n" for k, _, _ in cls.triples).encode("latin-1"))
+        batch += dosbox.status_lines("batch", "abceval --batch < TRIPLES.TXT > ROWS.TXT")
+        cls.folder.write("BAD.TXT", b"1 2 3\r\n4 5 x\r\n")
+        batch += dosbox.status_lines("bad", "abceval --batch < BAD.TXT > BADROWS.TXT")
         cls.log = dosbox.run_headless(cls.folder, batch)
 
     @classmethod
@@ -99,8 +124,10 @@ class ThroughFiles(unittest.TestCase):
 
     def test_slash_question_mark_is_the_help(self):
         lines = self.folder.read("HELP.TXT").decode("ascii").split("\r\n")
-        self.assertEqual(lines[0], "usage: abceval [-h | --help | /? | --version]")
-        self.assertIn("standard output could not be written, 64 for a usage error.", lines)
+        self.assertEqual(lines[0], "usage: abceval [-h | --help | /? | --version | --batch]")
+        self.assertIn("on a line, separated by tabs; at a terminal, it ends with Ctrl-Z and Enter.", lines)
+        self.assertIn("  /?          the same", lines)
+        self.assertIn("  64  a usage error", lines)
         self.assertEqual(lines[-2:], ["The manual: DOC\\ABCEVAL\\ABCEVAL.TXT", ""])
         self.assertNotIn("\n", "".join(lines), "a line end without its carriage return")
         self.assertEqual(self.folder.status("help"), "0")
@@ -118,6 +145,23 @@ class ThroughFiles(unittest.TestCase):
             with self.subTest(arguments):
                 self.assertEqual(self.folder.read(f"U{k}.TXT"), b"")
                 self.assertEqual(self.folder.status(f"u{k}"), "64")
+
+
+    def test_three_numbers_in_the_tail_print_the_dialogues_lines(self):
+        self.assertGreaterEqual(len(self.triples), 14)
+        for k, words, output in self.triples:
+            with self.subTest(words):
+                self.assertEqual(self.folder.read(f"A{k}.TXT").decode("latin-1"), dosbox.crlf(output))
+                self.assertEqual(self.folder.status(f"a{k}"), "0")
+
+    def test_a_batch_writes_one_row_per_triple(self):
+        self.assertEqual(self.folder.read("ROWS.TXT").decode("latin-1"),
+                         dosbox.crlf("".join(as_row(output) for _, _, output in self.triples)))
+        self.assertEqual(self.folder.status("batch"), "0")
+
+    def test_a_batch_stops_at_bad_input_with_what_came_before(self):
+        self.assertEqual(self.folder.read("BADROWS.TXT"), b"22.000000\t7.937254\t14.062746\r\n")
+        self.assertEqual(self.folder.status("bad"), "1")
 
 
 if __name__ == "__main__":
