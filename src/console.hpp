@@ -91,7 +91,9 @@ class Output {
     while (!text.empty()) {
       const std::size_t room = buffer_.size - used_;
       const std::size_t n = text.size() < room ? text.size() : room;
-      for (std::size_t i = 0; i != n; ++i) buffer_.data[used_ + i] = text[i];
+      // Through a pointer of its own: a char store could alias used_.
+      char* const to = buffer_.data + used_;
+      for (std::size_t i = 0; i != n; ++i) to[i] = text[i];
       used_ += n;
       text.remove_prefix(n);
       if (used_ == buffer_.size) flush();

@@ -108,15 +108,14 @@ std::string_view decimal(std::uint32_t n, char (&digits)[10]) {
 }
 
 // What stands in the input where a number was expected (after the sign
-// taken, if any), up to the next blank: at most 20 characters of it, a
-// control byte as \xNN.
-std::string_view word_at(ByteSource& in, char sign, char (&word)[84]) {
+// taken, if any), up to the next blank: no more of it than a character
+// that starts within 20 bytes, a control byte written as \xNN.
+std::string_view word_at(ByteSource& in, char sign, char (&word)[32]) {
   std::size_t n = 0;
-  int characters = 0;
   for (int byte = sign != '\0' ? sign : in.get();
        byte > ' ' || (byte >= 0 && byte != ' ' && (byte < '\t' || byte > '\r')); byte = in.get()) {
-    // A UTF-8 character's continuation bytes are not characters of their own.
-    if ((byte & 0xC0) != 0x80 && characters++ == 20) break;
+    // A UTF-8 character's continuation bytes (three at most) are not cut from it.
+    if (n >= 20 && ((byte & 0xC0) != 0x80 || n >= 24)) break;
     if (byte < ' ' || byte == 0x7F) {
       word[n++] = '\\';
       word[n++] = 'x';
@@ -153,7 +152,7 @@ int batch() {
         report({"the input ends after ", count, " of a triple's 3 values"});
       } else {
         char digits[10];
-        char word[84];
+        char word[32];
         report(
             {"line ", decimal(lines + 1, digits), ": '", word_at(in.source(), scan.sign, word), "' is not a number"});
       }

@@ -60,17 +60,14 @@ Arguments parse_arguments(int argc, const char* const* argv, bool slash_help) {
     return arguments;
   }
   // Three numbers, after a "--" or not; an option among them is the count's
-  // mistake, not the number's.
+  // mistake, not a number's.
   const int given = marked ? 2 : 1;
   arguments.request = Request::wrong_count;
   if (argc - given != 3) return arguments;
-  std::int16_t* const slots[] = {&arguments.values.a, &arguments.values.b, &arguments.values.c};
+  std::int16_t values[3];
   for (int i = 0; i != 3; ++i) {
     const char* const argument = argv[given + i];
     if (!marked && option(argument, slash_help) != Request::dialogue) return arguments;
-  }
-  for (int i = 0; i != 3; ++i) {
-    const char* const argument = argv[given + i];
     const std::size_t length = whole_number_length(argument);
     if (length == 0) {
       arguments.request = Request::not_a_number;
@@ -79,10 +76,10 @@ Arguments parse_arguments(int argc, const char* const* argv, bool slash_help) {
     }
     ByteSource digits(argument, length);
     std::uint32_t lines = 0;
-    *slots[i] = scan_number(digits, lines).value;
+    values[i] = scan_number(digits, lines).value;
   }
+  arguments.values = {values[0], values[1], values[2], 3};
   arguments.request = Request::values;
-  arguments.values.count = 3;
   return arguments;
 }
 

@@ -118,7 +118,10 @@ bool Input::refill(void* self, const unsigned char*& first, const unsigned char*
   // A typed line is at most 128 bytes, so one read takes in the whole line
   // that holds the last value, and none of it is left for the key wait.
   const std::uint16_t got = read_some(input_handle, buffer, sizeof buffer_);
-  if (got == 0) return false;
+  // A line typed at the keyboard that starts with Ctrl-Z is the end of the
+  // input, as DOS's own programs take it; DOS hands the byte over.
+  std::uint16_t info = 0;
+  if (got == 0 || (buffer[0] == 0x1A && device_info(input_handle, info) && dos::is_console_input(info))) return false;
   first = buffer;
   last = buffer + got;
   return true;

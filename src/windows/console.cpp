@@ -187,6 +187,9 @@ bool Input::refill(void* self, const unsigned char*& first, const unsigned char*
     if (console && GetLastError() == ERROR_OPERATION_ABORTED) on_console_event(CTRL_C_EVENT);
     return false;
   }
+  // A console line that starts with Ctrl-Z is the end of the input, as
+  // Windows's ReadFile has it; Wine's hands the byte over.
+  if (console && buffer[0] == 0x1A) return false;
   first = buffer;
   last = buffer + got;
   return true;

@@ -19,12 +19,12 @@ class AtTheConsole(unittest.TestCase):
     def tearDownClass(cls):
         cls.display.close()
 
-    def session(self, redirect=""):
+    def session(self, redirect="", arguments=""):
         """Starts DOSBox on a cleared screen, running abceval and then
         SCREEN.COM; returns once abceval is about to read its input."""
         self.folder = dosbox.Folder()
         self.addCleanup(self.folder.remove)
-        batch = ["cls", "echo ready> READY.TXT"] + dosbox.status_lines("a", "abceval" + redirect)
+        batch = ["cls", "echo ready> READY.TXT"] + dosbox.status_lines("a", "abceval" + arguments + redirect)
         batch.append("screen > SCREEN.TXT")
         self.window = dosbox.Window(self.display, self.folder, batch)
         self.window.wait_for_file("READY.TXT")
@@ -127,6 +127,23 @@ class AtTheConsole(unittest.TestCase):
         self.assertEqual(rows[:2], ["1 2 3", ""])
         self.assertEqual(self.folder.read("OUT.TXT").decode(),
                          dosbox.crlf(dosbox.PROMPT + "\n".join(RESULTS_123) + "\n"))
+        self.assertEqual(status, "0")
+
+    def test_a_batch_shows_each_line_once_its_triple_is_entered(self):
+        w = self.session(arguments=" --batch")
+        w.type("1 2 3")
+        w.key("Return")
+        w.type("-1 2")
+        w.key("Return")
+        self.assertTrue(self.still_waiting(), "ended inside a triple")
+        w.type("3")
+        w.key("Return")
+        # Ctrl-Z and Enter end it; no key wait follows.
+        w.key("ctrl+z")
+        w.key("Return")
+        rows, left, status = self.finish()
+        words = [" ".join(row.split()) for row in rows[:5]]
+        self.assertEqual(words, ["1 2 3", " ".join(RESULTS_123), "-1 2", "3", "2.000000 7.937254 -5.937254"])
         self.assertEqual(status, "0")
 
 

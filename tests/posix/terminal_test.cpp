@@ -40,8 +40,9 @@ bool same_mode(const termios& x, const termios& y) {
 
 class Terminal {
  public:
-  // `ignored`: a signal the program is started with ignored, as nohup does.
-  explicit Terminal(int ignored = 0) : ignored_(ignored) {
+  // `ignored`: a signal the program is started with ignored, as nohup does;
+  // `option`: one argument to start it with, or none.
+  explicit Terminal(int ignored = 0, const char* option = nullptr) : ignored_(ignored), option_(option) {
     if (openpty(&master_, &slave_, nullptr, nullptr, nullptr) != 0) std::abort();
     tcgetattr(slave_, &before_);
     int report[2];
@@ -235,7 +236,7 @@ class Terminal {
       dup2(slave_, 1);
       dup2(slave_, 2);
       for (int fd = 3; fd < 64; ++fd) close(fd);
-      execl(program, "abceval", static_cast<char*>(nullptr));
+      execl(program, "abceval", option_, static_cast<char*>(nullptr));
       _exit(127);
     }
     setpgid(pid, pid);
@@ -261,6 +262,7 @@ class Terminal {
   int master_ = -1;
   int slave_ = -1;
   int ignored_ = 0;
+  const char* option_ = nullptr;
   int report_ = -1;
   int command_ = -1;
   pid_t leader_ = -1;
@@ -340,6 +342,28 @@ TEST(OnATerminal, EndOfInputStillPrintsAndExitsWithOne) {
   term.type("k");
   EXPECT_TRUE(exited_with(term.status(), 1));
   EXPECT_EQ(term.screen(), prompt + "1 2\r\n4.000000\r\n3.000000\r\n1.000000\r\n");
+}
+
+// A batch typed at a terminal: each triple's line as soon as the line that
+// holds its third number is entered, however the triples lie across lines;
+// Ctrl-D on an empty line ends it.
+TEST(ABatchAtATerminal, ShowsEachLineOnceItsTripleIsEntered) {
+  Terminal term(0, "--batch");
+  term.type("1 2 3\n");
+  EXPECT_EQ(term.screen_until("14.062746\r\n"), "1 2 3\r\n22.000000\t7.937254\t14.062746\r\n");
+  term.type("-1 2\n");
+  EXPECT_EQ(term.status(200ms), -1);
+  EXPECT_EQ(term.screen(), "1 2 3\r\n22.000000\t7.937254\t14.062746\r\n-1 2\r\n") << "a line before its triple";
+  term.type("3 0 0\n");
+  term.screen_until("-5.937254\r\n");
+  term.type("0\n\x04");
+  EXPECT_TRUE(exited_with(term.status(), 0));
+  EXPECT_EQ(term.screen(),
+            "1 2 3\r\n22.000000\t7.937254\t14.062746\r\n-1 2\r\n3 0 0\r\n2.000000\t7.937254\t-5.937254\r\n"
+            "0\r\n0.000000\t0.000000\t0.000000\r\n");
+  // No key wait: the terminal is as it was, and nothing was left unread.
+  EXPECT_TRUE(same_mode(term.mode(), term.mode_before()));
+  EXPECT_EQ(term.left_over(), "");
 }
 
 TEST(OnATerminal, CtrlCWhileTypingGetsTheDefaultHandling) {

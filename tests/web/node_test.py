@@ -48,9 +48,20 @@ class InNode(unittest.TestCase):
         self.assertEqual(bad.stderr, b"abceval: unknown argument '-x' (abceval --help tells the usage)\n")
         self.assertEqual(bad.returncode, 64)
         helped = run_wasm(b"", "--help")
-        self.assertTrue(helped.stdout.startswith(b"usage: abceval [-h | --help | --version]\n"))
+        self.assertTrue(helped.stdout.startswith(b"usage: abceval [-h | --help | --version | --batch]\n"))
         self.assertTrue(helped.stdout.endswith(b"The manual: on this page, under \"The manual\"\n"))
         self.assertEqual(helped.returncode, 0)
+
+    def test_values_as_arguments_and_a_batch_as_natively(self):
+        given = b"1 2 3\n-8122 1103 9225 -30011\n-28730 1281\n4 5\n"
+        for arguments, stdin in ((("-8122", "1103", "9225"), b""), (("--batch",), given)):
+            with self.subTest(arguments):
+                done = run_wasm(stdin, *arguments)
+                self.assertTrue(done.stdout)
+                if NATIVE:
+                    native = subprocess.run([NATIVE, *arguments], input=stdin, capture_output=True, timeout=60)
+                    self.assertEqual((done.stdout, done.stderr, done.returncode),
+                                     (native.stdout, native.stderr, native.returncode))
 
     def test_a_failed_write_is_reported_with_status_2(self):
         with open("/dev/full", "wb") as full:

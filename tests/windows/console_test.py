@@ -194,6 +194,26 @@ class TheDialogue(unittest.TestCase):
         self.assertEqual(c.lines()[1:4], ["0.000000"] * 3)
 
 
+    def test_a_batch_typed_at_the_console_shows_each_line_once_its_triple_is_entered(self):
+        # The console draws a tab as it likes: the check reads words.
+        def words():
+            return [" ".join(line.split()) for line in c.lines() if line.strip()]
+
+        c = Console(self, ["abceval.exe", "--batch"])
+        c.type(b"1 2 3\r")
+        c.expect("14.062746")
+        self.assertEqual(words(), ["1 2 3", " ".join(RESULTS_123)])
+        c.type(b"-1 2\r")
+        self.assertTrue(c.running_after(1), "ended inside a triple")
+        self.assertEqual(words()[-1], "-1 2", "a line came before its triple was whole")
+        c.type(b"3\r")
+        c.expect("-5.937254")
+        # Ctrl-Z and Enter end the batch; no key wait follows.
+        c.type_control(b"\x1a\r")
+        self.assertEqual(c.end(), 0)
+        self.assertEqual(words()[:5], ["1 2 3", " ".join(RESULTS_123), "-1 2", "3", "2.000000 7.937254 -5.937254"])
+
+
 class WhatTheWaitLeaves(unittest.TestCase):
     def finish(self, c, *keys):
         """Types 1 2 3, checks the wait, presses the keys; returns abceval's
