@@ -90,7 +90,7 @@ def main():
     print(f"  the core alone (Core):  {core_ns:.0f} ns per triple "
           f"(the batch takes {batch / n * 1e9 / core_ns:.2f} times that)")
     print(f"  peak resident size: {rss_small} KiB for 10^4 triples, {rss_large} KiB for 10^6 "
-          f"({rss_large - rss_small} KiB more)")
+          f"({abs(rss_large - rss_small)} KiB apart)")
 
 
 if __name__ == "__main__":

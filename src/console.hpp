@@ -91,9 +91,7 @@ class Output {
     while (!text.empty()) {
       const std::size_t room = buffer_.size - used_;
       const std::size_t n = text.size() < room ? text.size() : room;
-      // Through a pointer of its own: a char store could alias used_.
-      char* const to = buffer_.data + used_;
-      for (std::size_t i = 0; i != n; ++i) to[i] = text[i];
+      __builtin_memcpy(buffer_.data + used_, text.data(), n);
       used_ += n;
       text.remove_prefix(n);
       if (used_ == buffer_.size) flush();
