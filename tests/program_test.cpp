@@ -359,8 +359,13 @@ TEST(Batch, WritesOneRowPerTripleWithTheDialoguesValues) {
 }
 
 // A sample of triples, against the program's own evaluation of each given
-// as arguments.
+// as arguments: a process each, so fewer under an emulator.
 TEST(Batch, AgreesWithTheValuesAsArgumentsOnASample) {
+#ifdef ABCEVAL_EMULATOR
+  const int sample = 8;
+#else
+  const int sample = 40;
+#endif
   std::uint32_t seed = 20261224;
   const auto next = [&seed] {
     seed = seed * 1664525u + 1013904223u;
@@ -368,7 +373,7 @@ TEST(Batch, AgreesWithTheValuesAsArgumentsOnASample) {
   };
   std::string input;
   std::string want;
-  for (int i = 0; i != 40; ++i) {
+  for (int i = 0; i != sample; ++i) {
     const std::vector<std::string> words = {std::to_string(next()), std::to_string(next()), std::to_string(next())};
     input += words[0] + ' ' + words[1] + ' ' + words[2] + '\n';
     const Outcome one = run_with(words);
