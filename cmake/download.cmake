@@ -5,7 +5,9 @@
 # needs groff, for the manual as plain text, and git, which archives it; the
 # program needs neither, so without them the target is left out.
 #   include(${PROJECT_SOURCE_DIR}/cmake/download.cmake)
-#   abceval_zip_download(<zip> <staging folder> COMMAND ... [COMMAND ...])
+#   abceval_zip_download(<zip> <staging folder> [PREFIX <folder>/] COMMAND ... [COMMAND ...])
+# PREFIX puts every entry under one folder of that name, as a user who
+# unpacks the ZIP expects.
 find_program(GROFF groff)
 find_program(GIT git)
 
@@ -14,10 +16,16 @@ function(abceval_zip_download zip stage)
     message(STATUS "No groff or no git: the download target is left out")
     return()
   endif()
+  set(commands ${ARGN})
+  set(prefix "")
+  if(commands MATCHES "^PREFIX;")
+    list(GET commands 1 prefix)
+    list(REMOVE_AT commands 0 1)
+  endif()
   add_custom_target(download
     COMMAND ${CMAKE_COMMAND} -E rm -rf ${stage} ${zip}
-    ${ARGN}
-    COMMAND ${CMAKE_COMMAND} -DGIT=${GIT} -DDIR=${stage} -DOUT=${zip} -DEPOCH=${ABCEVAL_EPOCH}
+    ${commands}
+    COMMAND ${CMAKE_COMMAND} -DGIT=${GIT} -DDIR=${stage} -DOUT=${zip} -DEPOCH=${ABCEVAL_EPOCH} -DPREFIX=${prefix}
             -P ${PROJECT_SOURCE_DIR}/cmake/archive.cmake
     COMMAND ${CMAKE_COMMAND} -DFILES=${zip} -P ${PROJECT_SOURCE_DIR}/cmake/checksums.cmake
     COMMAND ${CMAKE_COMMAND} -E echo "download: ${zip}"

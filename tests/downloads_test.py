@@ -52,7 +52,12 @@ class WindowsZip(unittest.TestCase, DosText):
         cls.wine_program = shutil.which("wine64") or shutil.which("wine")
 
     def setUp(self):
-        self.folder, self.names = unpack_zip(self.zip, self.addCleanup)
+        unpacked, names = unpack_zip(self.zip, self.addCleanup)
+        # One folder holds it all, as in the tarballs.
+        top = f"abceval-{VERSION}-windows-x86_64/"
+        self.assertTrue(all(name.startswith(top) for name in names), names)
+        self.folder = os.path.join(unpacked, top)
+        self.names = {name[len(top):] for name in names}
 
     def wine(self, *args, stdin=b""):
         env = dict(os.environ, WINEDEBUG="-all")

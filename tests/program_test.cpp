@@ -456,7 +456,10 @@ TEST(Batch, RunsInConstantMemory) {
   const Outcome large = run_fed(triples(1'000'000), Out::file, {"--batch"});
   EXPECT_EQ(exit_status(large), 0);
   EXPECT_EQ(large.out.size(), 1'000'000 * lines("-27218.000000\t76142056.000000\t-76169272.000000\n").size());
+#ifndef ABCEVAL_SANITIZED
+  // (A sanitizer's runtime keeps records of its own that grow with the run.)
   EXPECT_LT(large.max_rss_kib, small.max_rss_kib + 1024) << "10^4 triples: " << small.max_rss_kib << " KiB";
+#endif
 }
 
 TEST(Arguments, HelpThatCannotBeWrittenIsAFailedWrite) {

@@ -1,6 +1,7 @@
 """Every example of the DOS manual (DOC\\ABCEVAL\\ABCEVAL.TXT in the
 package, rendered here the same way) run in DOSBox's DOS, as a user who
-tries them would, and what each prints compared with what the manual shows.
+tries them would from where the package was unpacked (the program in BIN\\),
+and what each prints compared with what the manual shows.
 The manual must also speak only of DOS.
 
 Environment: as for the other DOS tests, and ABCEVAL_CMAKE and
@@ -22,6 +23,10 @@ class TheManual(unittest.TestCase):
     def setUp(self):
         self.folder = dosbox.Folder()
         self.addCleanup(self.folder.remove)
+        # The program where the package puts it, and nowhere else: the
+        # examples run as written from where the package was unpacked.
+        os.makedirs(os.path.join(self.folder.path, "BIN"))
+        os.replace(os.path.join(self.folder.path, "ABCEVAL.COM"), os.path.join(self.folder.path, "BIN", "ABCEVAL.COM"))
         self.text = manual_examples.rendered(os.path.join(dosbox.BUILD, "abceval-dos.1"),
                                              os.path.join(self.folder.path, "MANUAL.TXT"))
 
