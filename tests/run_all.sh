@@ -4,8 +4,9 @@
 # UndefinedBehaviorSanitizer, again with clang, for 32-bit x86 with the x87
 # unit and for 64-bit and 32-bit ARM under qemu-user, a bounded fuzz run, the
 # Windows build under Wine, the MS-DOS build in DOSBox, the web page in Node
-# and Chromium, the downloads, every download built twice and compared, and
-# the Linux downloads: a Debian package and a static tarball per processor.
+# and Chromium, the downloads, every download built twice and compared, the
+# Linux downloads: a Debian package and a static tarball per processor, the
+# release's one command, and the sizes that docs/figures.md gives.
 # Each part
 # first checks its tools: a part whose tools are missing is skipped with one
 # line naming them, except under CI, where that is a failure.
@@ -272,3 +273,22 @@ if have cpack dpkg-deb dpkg-shlibdeps readelf git lintian; then
   done
   ls -l build*/abceval_*.deb build*/abceval-*-linux-*.tar.gz | awk '{print $5, $9}'
 fi
+
+part "The release: every download by one command (cmake --workflow --preset release), the same bytes"
+if have wine dosbox git groff cpack dpkg-shlibdeps x86_64-w64-mingw32-g++-posix clang++ ld.lld llvm-ar-14 wasm-opt npm \
+  aarch64-linux-gnu-strip arm-linux-gnueabihf-strip; then
+  quiet cmake --workflow --preset release
+  (cd dist && sha256sum --quiet -c SHA256SUMS)
+  # Each download the platforms' own builds above made, in dist/ with the same sum.
+  for sums in build/SHA256SUMS build-i386/SHA256SUMS build-aarch64/SHA256SUMS build-armhf/SHA256SUMS \
+    build-windows/SHA256SUMS build-dos/SHA256SUMS build-web/SHA256SUMS; do
+    [ -f "$sums" ] || continue
+    while read -r line; do
+      grep -qxF "$line" dist/SHA256SUMS || { echo "dist/SHA256SUMS lacks, or has other bytes for: $line ($sums)"; exit 1; }
+    done <"$sums"
+  done
+  echo "dist/: $(($(wc -l <dist/SHA256SUMS))) downloads, each the same bytes as its platform's build made"
+fi
+
+part "Figures: the sizes docs/figures.md gives, against what was built"
+python3 tests/figures_test.py

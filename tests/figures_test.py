@@ -1,0 +1,58 @@
+"""The sizes docs/figures.md gives, against the artefacts the builds made:
+a row of its table that names a built file (`build.../...`) and gives a
+size in bytes must give that file's size now. A figure written by hand
+goes stale without a word otherwise; the build writes nothing into docs/.
+
+Usage: python3 tests/figures_test.py (from anywhere). A file that no build
+made here is skipped, with its name; under CI that is a failure."""
+
+import os
+import re
+import sys
+import unittest
+
+ROOT = os.path.dirname(os.path.dirname(os.path.abspath(__file__)))
+ROW = re.compile(r"^\|(?P<figure>[^|]*)\|(?P<value>[^|]*)\|")
+FILE = re.compile(r"`(build[\w-]*/[^`\s]+)`")
+BYTES = re.compile(r"^\s*([\d,]+) bytes\s*$")
+
+
+def sized_rows(text):
+    """[(path, bytes)] for each table row that names a built file and a size."""
+    rows = []
+    for line in text.splitlines():
+        row = ROW.match(line)
+        if not row:
+            continue
+        path = FILE.search(row["figure"])
+        size = BYTES.match(row["value"])
+        if path and size:
+            rows.append((path.group(1), int(size.group(1).replace(",", ""))))
+    return rows
+
+
+class Figures(unittest.TestCase):
+    def test_every_size_is_the_built_files(self):
+        with open(os.path.join(ROOT, "docs", "figures.md"), encoding="utf-8") as f:
+            rows = sized_rows(f.read())
+        self.assertGreaterEqual(len(rows), 4, "docs/figures.md gives fewer sizes than it did")
+        for path, size in rows:
+            with self.subTest(path):
+                built = os.path.join(ROOT, path)
+                if not os.path.exists(built):
+                    if os.environ.get("CI"):
+                        self.fail(f"{path} was not built")
+                    print(f"skipped: {path} was not built here", file=sys.stderr)
+                    continue
+                self.assertEqual(os.path.getsize(built), size, f"docs/figures.md gives {path} as {size:,} bytes")
+
+    def test_reads_a_row_as_written(self):
+        # The reader itself, on a row of each kind.
+        text = ("| figure | abceval | reference |\n|---|---|---|\n"
+                "| size of it (`build-x/a.com`, printed) | 1,234 bytes | 7 bytes |\n"
+                "| a time (`build/bench/x`) | 157 ns | 9 bytes |\n")
+        self.assertEqual(sized_rows(text), [("build-x/a.com", 1234)])
+
+
+if __name__ == "__main__":
+    unittest.main()
