@@ -101,6 +101,7 @@ int read_byte(HANDLE h) {
 HANDLE wait_input = nullptr;
 DWORD saved_mode = 0;
 std::atomic<bool> changed{false};
+std::atomic<bool> waiting{false};
 
 void restore_mode() {
   if (changed.exchange(false)) SetConsoleMode(wait_input, saved_mode);
@@ -114,6 +115,21 @@ void restore_mode() {
 // ends the program with status 0 instead, so the program does it itself.)
 // The rest is left to the default handling.
 BOOL WINAPI on_console_event(DWORD event) {
+  if (event == CTRL_C_EVENT && waiting) {
+    // At the key wait Ctrl-C is a key, as Windows gives it with processed
+    // input off; Wine sends the event whatever the mode, and a terminal's
+    // Ctrl-C comes only so. The wait takes it as the key it stands for.
+    INPUT_RECORD key{};
+    key.EventType = KEY_EVENT;
+    key.Event.KeyEvent.bKeyDown = TRUE;
+    key.Event.KeyEvent.wRepeatCount = 1;
+    key.Event.KeyEvent.wVirtualKeyCode = 'C';
+    key.Event.KeyEvent.uChar.UnicodeChar = 3;
+    key.Event.KeyEvent.dwControlKeyState = LEFT_CTRL_PRESSED;
+    DWORD written = 0;
+    WriteConsoleInputW(wait_input, &key, 1, &written);
+    return TRUE;
+  }
   restore_mode();
   if (event == CTRL_C_EVENT || event == CTRL_BREAK_EVENT) {
     FlushConsoleInputBuffer(GetStdHandle(STD_INPUT_HANDLE));
@@ -134,12 +150,14 @@ void wait_key_on_console(HANDLE in, DWORD mode) {
   handle_console_events();
   // The keys already typed stay in the input buffer and may end the wait.
   if (SetConsoleMode(in, windows::key_wait_mode(mode))) changed = true;
+  waiting = true;
   for (;;) {
     INPUT_RECORD event{};
     DWORD got = 0;
     if (!ReadConsoleInputW(in, &event, 1, &got) || got == 0) break;
     if (windows::ends_wait(event)) break;
   }
+  waiting = false;
   restore_mode();
 }
 

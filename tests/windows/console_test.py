@@ -262,6 +262,25 @@ class WhatTheWaitLeaves(unittest.TestCase):
         self.assertIn("key-down events waiting: 0", lines)
 
 
+    def test_ctrl_c_typed_at_the_terminal_during_the_wait_is_the_key(self):
+        # The terminal's own Ctrl-C, a signal, which Wine passes on as a
+        # console event whatever the console's mode: at the wait it is the
+        # key, as on Windows. abceval alone in the console (Wine's cmd.exe
+        # ends on the event itself), and a shell after it that tells its
+        # status and finds nothing left.
+        c = Console(self, ["abceval.exe"],
+                    then='status=$?; read -r -t 2 line; echo "abceval status $status, the shell read [$line]"')
+        c.expect(PROMPT)
+        c.type(b"1 2 3\r")
+        c.expect(RESULTS_123[2])
+        self.assertTrue(c.running_after(1), "did not wait for a key")
+        os.write(c.fd, b"\x03")
+        c.expect("the shell read")
+        c.end()
+        lines = c.lines()
+        self.assertEqual(lines[:5], [PROMPT + "1 2 3"] + RESULTS_123 + ["abceval status 0, the shell read []"], lines)
+
+
 class CtrlCWhileTyping(unittest.TestCase):
     """Ctrl-C while the line is typed ends abceval as Windows ends a program
     that does not handle it: STATUS_CONTROL_C_EXIT, no results, and nothing
