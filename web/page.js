@@ -18,10 +18,15 @@ const again = document.getElementById("again");
 const steps = document.getElementById("steps");
 const stepList = document.getElementById("step-lines");
 
-// What has been typed: the line being edited, and whole lines (or an end of
-// input, an empty entry) not yet read.
+// What has been typed: the line being edited (with the columns each of its
+// characters took, so that Backspace over a tab goes back as far as the tab
+// went), and whole lines (or an end of input, an empty entry) not yet read.
 let line = "";
+let widths = [];
 let lines = [];
+// Esc while the numbers are read: the next Tab or Shift-Tab leaves the
+// terminal instead of typing a blank there.
+let escaped = false;
 let reader = null; // { size, resolve, reject } while the program reads
 let keyWaiter = null; // { resolve, reject } while the program waits for a key
 let interrupted = false;
@@ -121,17 +126,20 @@ const host = {
     }
     if (line.length) {
       line = line.slice(Array.from(line)[0].length);
+      widths.shift();
       return Promise.resolve();
     }
+    statusText.textContent = "waiting for a key";
     return new Promise((resolve, reject) => (keyWaiter = { resolve, reject }));
   },
 };
 
 function receive(data) {
   if (keyWaiter) {
-    // One keystroke, whatever it is: a letter, Ctrl-C, an arrow's sequence.
+    // One keystroke, whatever it is: a letter, Ctrl-C, Esc, an arrow's sequence.
     const { resolve } = keyWaiter;
     keyWaiter = null;
+    statusText.textContent = "running";
     resolve();
     return;
   }
@@ -141,29 +149,61 @@ function receive(data) {
       show("\r\n");
       lines.push(encoder.encode(line + "\n"));
       line = "";
+      widths = [];
       wake();
     } else if (ch === "\x7f" || ch === "\b") {
       if (line.length) {
         const chars = Array.from(line);
-        chars.pop();
+        const last = chars.pop();
         line = chars.join("");
-        show("\b \b");
+        // A tab is passed back over, as a terminal does; a character is erased.
+        const width = widths.pop();
+        show(last === "\t" ? "\b".repeat(width) : "\b \b");
       }
     } else if (ch === "\x03") {
       show("^C\r\n");
       line = "";
+      widths = [];
       interrupt();
     } else if (ch === "\x04") {
       // The end of the input on an empty line; otherwise the line so far.
       lines.push(encoder.encode(line));
       line = "";
+      widths = [];
       wake();
+    } else if (ch === "\t") {
+      // A blank to the reading, shown as a terminal shows it: to the next
+      // column of every eighth.
+      const width = 8 - (term.buffer.active.cursorX % 8);
+      line += ch;
+      widths.push(width);
+      show(ch);
     } else if (ch >= " ") {
       line += ch;
+      widths.push(1);
       show(ch);
     }
   }
 }
+
+// The keyboard leaves the terminal as it leaves a code editor on the web.
+// While the numbers are read, Tab is a blank there, and Esc then Tab (or
+// Shift-Tab) goes on to the rest of the page; at the key wait Esc is the key,
+// as any key is; once the run has ended, Tab alone leaves. A key that xterm.js
+// is told not to take goes to the browser, which moves the focus.
+function leaves(event) {
+  if (event.type !== "keydown") return false;
+  if (event.key === "Tab") {
+    const out = escaped || window.abceval.status !== null;
+    escaped = false;
+    return out;
+  }
+  // Shift and the other modifiers alone leave Esc's hold as it was.
+  if (!["Shift", "Control", "Alt", "Meta"].includes(event.key)) escaped = event.key === "Escape" && keyWaiter === null;
+  return false;
+}
+term.attachCustomKeyEventHandler((event) => !leaves(event));
+term.textarea.setAttribute("aria-describedby", "keys");
 
 term.onData(receive);
 // An on-screen keyboard types through input events: xterm.js takes the text
@@ -209,6 +249,8 @@ function showSteps() {
 
 async function start() {
   line = "";
+  widths = [];
+  escaped = false;
   lines = [];
   reader = keyWaiter = null;
   interrupted = false;

@@ -215,6 +215,44 @@ class ThePage(Browser):
     def step_lines(self):
         return [item.text for item in self.driver.find_elements(By.CSS_SELECTOR, "#step-lines li")]
 
+    def test_tab_is_a_blank_shown_as_a_terminal_shows_it(self):
+        # 1 ends at column 28: the tab goes on to 32; 2 ends at 33: on to 40.
+        # Backspace over a tab goes back as far as the tab went.
+        self.answer("1", Keys.TAB, Keys.TAB, Keys.BACKSPACE, "2", Keys.TAB, "3", Keys.ENTER)
+        self.assertEqual(self.lines(), [PROMPT + "1" + " " * 4 + "2" + " " * 7 + "3"] + RESULTS_123)
+        self.type("k")
+        self.assertEqual(self.end(), 0)
+
+    def shift_tab(self):
+        ActionChains(self.driver).key_down(Keys.SHIFT).send_keys(Keys.TAB).key_up(Keys.SHIFT).perform()
+
+    def in_terminal(self):
+        return self.driver.execute_script("return document.activeElement === window.abceval.term.textarea;")
+
+    def test_esc_then_tab_leaves_the_terminal_and_typing_goes_on_where_it_was(self):
+        self.type("1 2")
+        self.type(Keys.TAB)
+        self.assertTrue(self.in_terminal(), "Tab alone left the terminal while the numbers were read")
+        self.type(Keys.ESCAPE, Keys.TAB)
+        self.assertFalse(self.in_terminal(), "Esc then Tab kept the focus in the terminal")
+        self.shift_tab()
+        self.assertTrue(self.in_terminal(), "Shift-Tab did not come back to the terminal")
+        self.type(Keys.ESCAPE)
+        self.shift_tab()
+        self.assertFalse(self.in_terminal(), "Esc then Shift-Tab kept the focus in the terminal")
+        self.driver.execute_script("window.abceval.term.focus();")
+        self.answer("3", Keys.ENTER)
+        self.assertEqual(self.lines(), [PROMPT + "1 2" + " " * 2 + "3"] + RESULTS_123)
+
+    def test_at_the_wait_esc_is_the_key_and_then_tab_goes_to_run_again(self):
+        self.answer("1 2 3", Keys.ENTER)
+        self.assertEqual(self.status_text(), "waiting for a key")
+        self.type(Keys.ESCAPE)
+        self.assertEqual(self.end(), 0)
+        self.assertTrue(self.in_terminal())
+        self.type(Keys.TAB)
+        self.assertEqual(self.driver.execute_script("return document.activeElement.id;"), "again")
+
     def test_the_steps_panel_shows_how_each_example_was_reached(self):
         # The two inputs where the usual shortcuts part from the program: the
         # root rounded twice, and the radicand summed in doubles.
