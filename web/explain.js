@@ -55,7 +55,8 @@ class Exact {
   }
 }
 
-const signed = (n) => (n > 0n ? `+${n}` : `${n}`);
+// How far n lies from a value, in words: "1 more than S", "128 less than D".
+const apart = (n, what) => (n > 0n ? `${n} more than ${what}` : `${-n} less than ${what}`);
 
 // What the two shortcuts give for t2, in doubles as most calculations take
 // it: { root: the root of D in double rounded again to single, and the root
@@ -105,8 +106,8 @@ export function panelLines(steps, cut) {
     say(`D = S in double precision = ${steps.roundedRadicand}: S needs no more than 53 significant bits, ` +
         `so nothing is rounded.`);
   } else {
-    say(`D = S rounded to double precision (53 bits, ties to even) = ${steps.roundedRadicand}, ` +
-        `${signed(steps.roundingMoved)} from S.`, "rounded to double");
+    say(`D = S rounded to double precision, to its nearest value with 53 significant bits (ties to ` +
+        `even) = ${steps.roundedRadicand}, which is ${apart(steps.roundingMoved, "S")}.`, "rounded to double");
   }
 
   const below = single(steps.rootBelow);
@@ -156,13 +157,13 @@ export function panelLines(steps, cut) {
     say(`Shortcut: the radicand summed in double precision is S itself here, ` +
         `and gives the same t2.`);
   } else if (cut.sum.t2 === steps.t2) {
-    say(`Shortcut: the radicand summed in double precision is ${cut.sum.sum}, ${signed(drift)} from S, ` +
+    say(`Shortcut: the radicand summed in double precision is ${cut.sum.sum}, ${apart(drift, "S")}, ` +
         `and its root gives ${viaSum}, the same t2.`, "rounded at every step");
   } else {
-    say(`Shortcut: the radicand summed in double precision is ${cut.sum.sum}, ${signed(drift)} from S and ` +
-        `${signed(cut.sum.sum - steps.roundedRadicand)} from D, and its root gives ${viaSum}, not ${t2}. Each product ` +
-        `and partial sum past 2^53 keeps only 53 bits there, so the sum drifts; the program sums in 64-bit ` +
-        `integers, exactly, and rounds once, to D.`, "rounded at every step");
+    say(`Shortcut: the radicand summed in double precision is ${cut.sum.sum}. That is ${apart(drift, "S")} ` +
+        `and ${apart(cut.sum.sum - steps.roundedRadicand, "D")}, and its root gives ${viaSum}, not ${t2}. ` +
+        `Each product and partial sum past 2^53 keeps only 53 significant bits there, so the sum drifts; the ` +
+        `program sums in 64-bit integers, exactly, and rounds once, to D.`, "rounded at every step");
   }
   return out;
 }

@@ -15,6 +15,7 @@ const screen = document.getElementById("terminal");
 term.open(screen);
 const statusText = document.getElementById("status");
 const again = document.getElementById("again");
+const copy = document.getElementById("copy");
 const steps = document.getElementById("steps");
 const stepList = document.getElementById("step-lines");
 
@@ -256,6 +257,8 @@ async function start() {
   interrupted = false;
   taken = [];
   again.hidden = true;
+  copy.hidden = true;
+  copy.textContent = "Copy results";
   steps.hidden = true;
   term.reset();
   spoken.replaceChildren();
@@ -269,7 +272,35 @@ async function start() {
   window.abceval.status = status;
   window.abceval.runs += 1;
   again.hidden = false;
+  copy.hidden = status === interruptedStatus;
 }
+
+// What the terminal shows of the run, as it shows it: the prompt line with
+// what was typed, and the three results.
+function shownText() {
+  const buffer = term.buffer.active;
+  const rows = [];
+  for (let i = 0; i < buffer.length; i++) rows.push(buffer.getLine(i).translateToString(true));
+  while (rows.length && !rows[rows.length - 1]) rows.pop();
+  return rows.join("\n") + "\n";
+}
+
+copy.addEventListener("click", async () => {
+  const text = shownText();
+  try {
+    await navigator.clipboard.writeText(text);
+  } catch {
+    // Where the clipboard's interface is refused (some browsers, from a
+    // file), the older way: a selection copied.
+    const area = document.createElement("textarea");
+    area.value = text;
+    document.body.append(area);
+    area.select();
+    document.execCommand("copy");
+    area.remove();
+  }
+  copy.textContent = "Copied";
+});
 
 // The end of a run in words, with the status beside them.
 function ended(status) {

@@ -253,6 +253,52 @@ class ThePage(Browser):
         self.type(Keys.TAB)
         self.assertEqual(self.driver.execute_script("return document.activeElement.id;"), "again")
 
+    def copied(self):
+        """What "Copy results" puts on the clipboard, caught on its way there."""
+        self.driver.execute_script(
+            "window.copiedText = null;"
+            "navigator.clipboard.writeText = (text) => { window.copiedText = text; return Promise.resolve(); };")
+        self.driver.find_element(By.ID, "copy").click()
+        self.wait_for(lambda: self.driver.execute_script("return window.copiedText;") is not None, "nothing copied")
+        return self.driver.execute_script("return window.copiedText;")
+
+    def test_copy_results_takes_the_prompt_line_and_the_results_as_shown(self):
+        copy = self.driver.find_element(By.ID, "copy")
+        self.assertFalse(copy.is_displayed(), "Copy results shows before the run ended")
+        self.answer("1", Keys.ENTER, "2 3", Keys.ENTER)
+        self.type("k")
+        self.assertEqual(self.end(), 0)
+        self.assertEqual(self.copied(), "\n".join([PROMPT + "1", "2 3"] + RESULTS_123) + "\n")
+        self.assertEqual(copy.text, "Copied")
+        # A short run printed results too; an interrupted one none.
+        for control, status, shown in (("d", 1, True), ("c", 130, False)):
+            with self.subTest(status=status):
+                self.open(self.url)
+                self.type("1 2", Keys.ENTER)
+                ActionChains(self.driver).key_down(Keys.CONTROL).send_keys(control).key_up(Keys.CONTROL).perform()
+                if status == 1:
+                    self.wait_for(lambda: len(self.lines()) >= 4, "the results never showed")
+                    self.type("k")
+                self.assertEqual(self.end(), status)
+                self.assertEqual(self.driver.find_element(By.ID, "copy").is_displayed(), shown)
+        self.assertEqual(self.driver.find_element(By.ID, "copy").is_displayed(), False)
+
+    def test_the_steps_panel_explains_its_words_in_sentences(self):
+        self.answer("-30011 -28730 1281", Keys.ENTER)
+        self.type("k")
+        self.assertEqual(self.end(), 0)
+        panel = self.steps_panel()
+        panel.find_element(By.TAG_NAME, "summary").click()
+        self.wait_for(lambda: all(self.step_lines()), "the panel's lines never showed")
+        terms = [term.text for term in panel.find_elements(By.CSS_SELECTOR, "#terms dt")]
+        for term in ("Single and double precision", "Significant bits", "Midpoint", "Ties to even", "Shortcut"):
+            self.assertIn(term, terms)
+        text = " ".join(self.step_lines())
+        # Offsets in words, not as signed numbers.
+        self.assertIn("1 more than S", text)
+        self.assertIn("127 less than S and 128 less than D", text)
+        self.assertNotRegex(text, r"[+-]\d+ from [SD]")
+
     def test_the_steps_panel_shows_how_each_example_was_reached(self):
         # The two inputs where the usual shortcuts part from the program: the
         # root rounded twice, and the radicand summed in doubles.
