@@ -8,6 +8,9 @@ import { explainer, Interrupted, interruptedStatus, run } from "./runtime.js";
 import { panelLines, shortcuts } from "./explain.js";
 
 const encoder = new TextEncoder();
+// The most of a line kept, in bytes, with room for its line feed in the
+// program's 4,096-byte reads (Linux's line discipline keeps as many).
+const longestLine = 4095;
 const decoder = new TextDecoder();
 const widest = 80;
 const term = new Terminal({ convertEol: true, cursorBlink: true, rows: 16, cols: widest });
@@ -172,6 +175,10 @@ function receive(data) {
       line = "";
       widths = [];
       wake();
+    } else if (encoder.encode(line + ch).length > longestLine) {
+      // A full line takes no more, as a terminal's line discipline keeps
+      // no more of it: the program takes in all of a line with its last
+      // number, and none of it can answer the key wait.
     } else if (ch === "\t") {
       // A blank to the reading, shown as a terminal shows it: to the next
       // column of every eighth.

@@ -14,6 +14,7 @@
 #include <termios.h>
 #include <unistd.h>
 
+#include <cctype>
 #include <cerrno>
 #include <chrono>
 #include <csignal>
@@ -24,6 +25,7 @@
 #include <string>
 #include <thread>
 
+#include "keystrokes.hpp"
 #include "program_under_test.hpp"
 
 namespace {
@@ -343,6 +345,48 @@ TEST(OnATerminal, EndOfInputStillPrintsAndExitsWithOne) {
   EXPECT_TRUE(exited_with(term.status(), 1));
   EXPECT_EQ(term.screen(), prompt + "1 2\r\n4.000000\r\n3.000000\r\n1.000000\r\n");
 }
+
+// The keystroke table that every console's tests read, typed key by key at
+// the terminal: what the screen shows, the status, the terminal as it was,
+// and nothing left for the shell.
+class Keystrokes : public testing::TestWithParam<KeystrokeCase> {};
+
+TEST_P(Keystrokes, ShowWhatTheTableSaysAndLeaveNothing) {
+  const KeystrokeCase& row = GetParam();
+  Terminal term;
+  term.screen_until(prompt);
+  for (std::size_t k = 0; k != row.keys.size(); ++k) {
+    const Keystroke& key = row.keys[k];
+    if (key.kind == Keystroke::bytes) {
+      term.type(key.text);
+      // As a person types: the echo is on the screen before a Ctrl-C, which
+      // would otherwise throw away an echo not yet made.
+      if (k + 1 != row.keys.size() && row.keys[k + 1].text == "\x03") term.screen_until(key.text);
+      continue;
+    }
+    // The results on the screen, then the key wait, which lasts.
+    term.screen_until(row.screen.back() + "\r\n");
+    ASSERT_TRUE(term.wait_until_raw()) << term.screen();
+    ASSERT_EQ(term.status(300ms), -1) << "the wait ended by itself";
+  }
+  const int status = term.status();
+  const std::vector<std::string> shown = screen_rows(term.screen());
+  EXPECT_TRUE(same_screen(row.screen, shown)) << testing::PrintToString(shown);
+  if (row.interrupted) {
+    EXPECT_TRUE(killed_by(status, SIGINT)) << status;
+  } else {
+    EXPECT_TRUE(exited_with(status, row.status)) << status;
+  }
+  EXPECT_TRUE(same_mode(term.mode(), term.mode_before()));
+  EXPECT_EQ(term.left_over(), "");
+}
+
+INSTANTIATE_TEST_SUITE_P(Table, Keystrokes, testing::ValuesIn(load_keystrokes(ABCEVAL_KEYSTROKES, prompt)),
+                         [](const testing::TestParamInfo<KeystrokeCase>& row) {
+                           std::string name;
+                           for (const char ch : row.param.name) name += std::isalnum(static_cast<unsigned char>(ch)) ? ch : '_';
+                           return name;
+                         });
 
 // A batch typed at a terminal: each triple's line as soon as the line that
 // holds its third number is entered, however the triples lie across lines;

@@ -16,11 +16,16 @@ import threading
 import time
 import unittest
 
+import sys
+
 from selenium import webdriver
 from selenium.webdriver.chrome.service import Service
 from selenium.webdriver.common.action_chains import ActionChains
 from selenium.webdriver.common.by import By
 from selenium.webdriver.common.keys import Keys
+
+sys.path.insert(0, os.path.join(os.path.dirname(os.path.abspath(__file__)), ".."))
+import keystrokes  # noqa: E402
 
 BUILD = os.environ["ABCEVAL_WEB_BUILD"]
 PAGE_FILE = os.path.join(BUILD, f"abceval-{os.environ['ABCEVAL_VERSION']}.html")
@@ -385,6 +390,39 @@ class ThePage(Browser):
         self.assertIn("script-src-elem", result["violated"])
         self.assertFalse(result["injected"])
         self.assertEqual(Quiet.requests, before, "the fetch reached the server")
+
+
+class Keystrokes(Browser):
+    """The keystroke table that every console's tests read, typed at the
+    page's terminal key by key."""
+
+    def press(self, name):
+        control = {"CTRL-C": "c", "END": "d"}.get(name)
+        if control:
+            ActionChains(self.driver).key_down(Keys.CONTROL).send_keys(control).key_up(Keys.CONTROL).perform()
+        else:
+            self.type({"ENTER": Keys.ENTER, "TAB": Keys.TAB, "BACKSPACE": Keys.BACKSPACE, "ESC": Keys.ESCAPE,
+                       "UP": Keys.UP, "F1": Keys.F1}[name])
+
+    def test_each_case_of_the_table(self):
+        for case in keystrokes.load("page"):
+            with self.subTest(case.name):
+                if case.skip:
+                    continue
+                self.open(self.url)
+                for key in case.keys:
+                    if key[0] == "text":
+                        self.type(key[1])
+                    elif key[0] == "key":
+                        self.press(key[1])
+                    else:
+                        self.wait_for(lambda: keystrokes.screen_rows(self.lines())[-1:] == [case.results()],
+                                      "the results never showed")
+                        self.assertTrue(self.still_waiting(), "the wait ended by itself")
+                status = self.end()
+                shown = keystrokes.screen_rows(self.lines())
+                self.assertTrue(keystrokes.same_screen(case.screen, shown), shown)
+                self.assertEqual(status, 130 if case.status == "interrupted" else int(case.status))
 
 
 class TheFile(Browser):

@@ -7,6 +7,7 @@ console and reports the input mode and the keystrokes still waiting."""
 
 import os
 import pty
+import sys
 import re
 import select
 import shutil
@@ -16,6 +17,9 @@ import termios
 import time
 import unittest
 
+sys.path.insert(0, os.path.join(os.path.dirname(os.path.abspath(__file__)), ".."))
+import keystrokes  # noqa: E402
+
 BUILD = os.environ["ABCEVAL_WINDOWS_BUILD"]
 WINE = os.environ.get("ABCEVAL_WINE", "wine")
 PROMPT = "enter the values for a,b,c:"
@@ -24,17 +28,39 @@ RESTORED = "line input on, echo on, Ctrl-C processing on"
 F1 = b"\x1bOP"
 UP = b"\x1b[A"
 
-# A move right by n columns stands for n blanks; every other control
-# sequence only draws.
-_MOVE_RIGHT = re.compile(rb"\x1b\[(\d*)C")
-_SEQUENCE = re.compile(rb"\x1b\[[0-9;?]*[A-Za-z]")
+# What the console writes: text, line ends, and the sequences that move the
+# cursor along its row (n columns right or left) or erase the rest of it;
+# every other sequence only draws.
+_PIECE = re.compile(r"\x1b\[([0-9;?]*)([A-Za-z])|(.)", re.S)
 
 
 def screen_text(raw):
-    """The lines the console showed, from what it wrote to the terminal."""
-    text = _MOVE_RIGHT.sub(lambda m: b" " * int(m.group(1) or b"1"), raw)
-    text = _SEQUENCE.sub(b"", text).replace(b"\r", b"")
-    return [line.rstrip() for line in text.decode("utf-8", "replace").split("\n")]
+    """The lines the console showed, from what it wrote to the terminal, as
+    a terminal keeps them: text written over what was there, a row's rest
+    erased, a carriage return back to the row's start."""
+    rows, row, column = [[]], 0, 0
+    for found in _PIECE.finditer(raw.decode("utf-8", "replace")):
+        count, kind, ch = found.groups()
+        if kind:
+            n = int(count) if count.isdigit() else 1
+            if kind == "C":
+                column += n
+            elif kind == "D":
+                column = max(0, column - n)
+            elif kind == "K":
+                del rows[row][column:]
+        elif ch == "\r":
+            column = 0
+        elif ch == "\n":
+            row += 1
+            if row == len(rows):
+                rows.append([])
+        elif ch >= " ":
+            line = rows[row]
+            line.extend(" " * (column + 1 - len(line)))
+            line[column] = ch
+            column += 1
+    return ["".join(line).rstrip() for line in rows]
 
 
 def windows_path(path):
@@ -279,6 +305,52 @@ class WhatTheWaitLeaves(unittest.TestCase):
         c.end()
         lines = c.lines()
         self.assertEqual(lines[:5], [PROMPT + "1 2 3"] + RESULTS_123 + ["abceval status 0, the shell read []"], lines)
+
+
+class Keystrokes(unittest.TestCase):
+    """The keystroke table that every console's tests read, typed key by key
+    at Wine's console: abceval alone in it, and a shell after it that tells
+    its status and reads what was left on the terminal."""
+
+    KEYS = {"ENTER": b"\r", "TAB": b"\t", "BACKSPACE": b"\x7f", "ESC": b"\x1b", "UP": UP, "F1": F1}
+
+    def run_case(self, case):
+        c = Console(self, ["abceval.exe"],
+                    then='status=$?; read -r -t 2 line; echo "status $status, the shell read [$line]"')
+        c.expect(PROMPT)
+        for k, key in enumerate(case.keys):
+            if key[0] == "text":
+                c.type(key[1].encode())
+                # As a person types: the echo is on the screen before a Ctrl-C,
+                # which would otherwise throw away typing not yet taken.
+                if case.keys[k + 1:k + 2] == [("key", "CTRL-C")]:
+                    c.expect(key[1])
+            elif key[0] == "wait":
+                c.expect(case.results())
+                self.assertTrue(c.running_after(1), "the wait ended by itself")
+            elif key[1] == "CTRL-C":
+                c.type(b"\x03")  # the terminal's own, as a person presses it
+            elif key[1] == "END":
+                c.type_control(b"\x1a\r")  # Ctrl-Z and Enter
+            else:
+                c.type(self.KEYS[key[1]])
+        c.expect("the shell read")
+        c.end()
+        rows = keystrokes.screen_rows(c.lines())
+        # The shell's line, which follows on the row where the console left off.
+        ending = re.search(r"status -?\d+, the shell read \[.*\]$", rows[-1]).group(0)
+        rows[-1] = rows[-1][:-len(ending)].rstrip()
+        rows = keystrokes.screen_rows(rows)
+        self.assertTrue(keystrokes.same_screen(case.screen, rows), rows)
+        # STATUS_CONTROL_C_EXIT, 0xC000013A, reaches a POSIX shell as its low byte.
+        status = 58 if case.status == "interrupted" else int(case.status)
+        self.assertEqual(ending, f"status {status}, the shell read []")
+
+    def test_each_case_of_the_table(self):
+        for case in keystrokes.load("windows"):
+            with self.subTest(case.name):
+                if not case.skip:
+                    self.run_case(case)
 
 
 class CtrlCWhileTyping(unittest.TestCase):
