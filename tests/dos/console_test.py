@@ -2,10 +2,16 @@
 with xdotool as a person types: the text screen is read back afterwards by
 SCREEN.COM, which also tells whether console input is still waiting."""
 
+import os
+import re
+import sys
 import time
 import unittest
 
 import dosbox
+
+sys.path.insert(0, os.path.join(os.path.dirname(os.path.abspath(__file__)), ".."))
+import keystrokes  # noqa: E402
 
 RESULTS_123 = ["22.000000", "7.937254", "14.062746"]
 
@@ -145,6 +151,52 @@ class AtTheConsole(unittest.TestCase):
         words = [" ".join(row.split()) for row in rows[:5]]
         self.assertEqual(words, ["1 2 3", " ".join(RESULTS_123), "-1 2", "3", "2.000000 7.937254 -5.937254"])
         self.assertEqual(status, "0")
+
+
+class Keystrokes(unittest.TestCase):
+    """The keystroke table that every console's tests read, typed key by key
+    at DOSBox's console, with the screen read back after the end."""
+
+    KEYS = {"ENTER": ["Return"], "TAB": ["Tab"], "BACKSPACE": ["BackSpace"], "ESC": ["Escape"], "UP": ["Up"],
+            "F1": ["F1"], "CTRL-C": ["ctrl+c"], "END": ["ctrl+z", "Return"]}
+
+    @classmethod
+    def setUpClass(cls):
+        cls.display = dosbox.Display()
+
+    @classmethod
+    def tearDownClass(cls):
+        cls.display.close()
+
+    def run_case(self, case):
+        folder = dosbox.Folder()
+        self.addCleanup(folder.remove)
+        batch = ["cls", "echo ready> READY.TXT"] + dosbox.status_lines("a", "abceval") + ["screen > SCREEN.TXT"]
+        window = dosbox.Window(self.display, folder, batch)
+        window.wait_for_file("READY.TXT")
+        time.sleep(0.5)
+        for key in case.keys:
+            if key[0] == "text":
+                window.type(key[1])
+            elif key[0] == "key":
+                window.key(*self.KEYS[key[1]])
+            else:
+                # The screen is read at the end; here, that the wait lasts.
+                time.sleep(1)
+                self.assertFalse(folder.exists("STA.TXT"), "the wait ended by itself")
+        window.end()
+        rows = folder.read("SCREEN.TXT").decode("cp437").split("\r\n")
+        # A control character's cell holds its glyph (Ctrl-Z's an arrow): read as ^Z.
+        shown = [re.sub(r"[\x01-\x1f]", lambda m: "^" + chr(64 + ord(m.group(0))), row) for row in rows[:25]]
+        self.assertTrue(keystrokes.same_screen(case.screen, keystrokes.screen_rows(shown)), shown)
+        self.assertEqual(rows[25], "input waiting: no")
+        self.assertEqual(folder.status("a"), case.status)
+
+    def test_each_case_of_the_table(self):
+        for case in keystrokes.load("dos"):
+            with self.subTest(case.name):
+                if not case.skip:
+                    self.run_case(case)
 
 
 if __name__ == "__main__":
