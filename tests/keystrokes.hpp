@@ -12,7 +12,7 @@
 #include <vector>
 
 struct Keystroke {
-  enum Kind { bytes, wait } kind;
+  enum class Kind { bytes, wait } kind;
   std::string text;  // for bytes
 };
 
@@ -91,17 +91,17 @@ inline std::vector<KeystrokeCase> load_keystrokes(const char* path, const std::s
           for (int n = 0; n != times; ++n) repeated += text;
           text = repeated;
         }
-        row.keys.push_back({Keystroke::bytes, text});
+        row.keys.push_back({Keystroke::Kind::bytes, text});
       } else {
         const std::size_t end = std::min(k.find(' ', i), k.size());
         const std::string name = k.substr(i, end - i);
         i = end;
         if (name == "|") {
-          row.keys.push_back({Keystroke::wait, ""});
+          row.keys.push_back({Keystroke::Kind::wait, ""});
         } else {
           const std::string bytes = terminal_bytes(name);
           if (bytes.empty()) fail("a key without a name here: " + name);
-          row.keys.push_back({Keystroke::bytes, bytes});
+          row.keys.push_back({Keystroke::Kind::bytes, bytes});
         }
       }
     }

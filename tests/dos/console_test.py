@@ -66,24 +66,6 @@ class AtTheConsole(unittest.TestCase):
         self.assertEqual(left, "input waiting: no")
         self.assertEqual(status, "0")
 
-    def test_values_on_three_lines(self):
-        w = self.session()
-        for value in ("1", "2", "3"):
-            w.type(value)
-            w.key("Return")
-        w.type("k")
-        rows, left, status = self.finish()
-        self.assertEqual(rows[:6], [dosbox.PROMPT + "1", "2", "3"] + RESULTS_123)
-        self.assertEqual(status, "0")
-
-    def test_rest_of_the_line_does_not_answer_the_wait(self):
-        w = self.answer("1 2 3 junk", "the rest of the line ended the wait")
-        w.type("k")
-        rows, left, status = self.finish()
-        self.assertEqual(rows[:4], [dosbox.PROMPT + "1 2 3 junk"] + RESULTS_123)
-        self.assertEqual(left, "input waiting: no")
-        self.assertEqual(status, "0")
-
     def test_line_is_edited_with_dos_line_input(self):
         w = self.session()
         w.type("9")
@@ -107,14 +89,6 @@ class AtTheConsole(unittest.TestCase):
                 self.assertEqual(rows[:4], [dosbox.PROMPT + "1 2 3"] + RESULTS_123)
                 self.assertEqual(left, "input waiting: no", "part of the key was left for the next program")
                 self.assertEqual(status, "0")
-
-    def test_a_key_typed_ahead_ends_the_wait(self):
-        w = self.session()
-        # The key comes before the program has printed its results.
-        w.type("1 2 3\rk")
-        rows, left, status = self.finish()
-        self.assertEqual(rows[:4], [dosbox.PROMPT + "1 2 3"] + RESULTS_123)
-        self.assertEqual(status, "0")
 
     def test_short_input_prints_zeros_and_exits_with_one(self):
         w = self.answer("1 2 x")

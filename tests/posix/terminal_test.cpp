@@ -300,52 +300,6 @@ TEST(OnATerminal, ShowsTheResultsBeforeTheWaitAndTakesOneUnechoedKey) {
   EXPECT_EQ(term.left_over(), "");
 }
 
-class RestOfTheLine : public testing::TestWithParam<std::size_t> {};
-
-TEST_P(RestOfTheLine, DoesNotEndTheWait) {
-  Terminal term;
-  term.screen_until(prompt);
-  // A line longer than the terminal keeps is cut there; the rest must not
-  // stay behind for the key wait either.
-  term.type("1 2 3 " + std::string(GetParam(), 'x') + "\n");
-  term.screen_until(results);
-  ASSERT_TRUE(term.wait_until_raw());
-  EXPECT_EQ(term.status(300ms), -1);
-  term.type("x");
-  EXPECT_TRUE(exited_with(term.status(), 0));
-  EXPECT_EQ(term.left_over(), "");
-}
-
-INSTANTIATE_TEST_SUITE_P(OnATerminal, RestOfTheLine, testing::Values(8, 5000));
-
-TEST(OnATerminal, KeysTypedAheadEndTheWait) {
-  Terminal term;
-  term.answer("1 2 3\nk");
-  EXPECT_TRUE(exited_with(term.status(), 0));
-  EXPECT_EQ(term.left_over(), "");
-}
-
-TEST(OnATerminal, ValuesMaySpanLines) {
-  Terminal term;
-  term.answer("1\n2\n");
-  EXPECT_EQ(term.status(200ms), -1);
-  term.type("3\n");
-  term.screen_until(results);
-  ASSERT_TRUE(term.wait_until_raw());
-  term.type("k");
-  EXPECT_TRUE(exited_with(term.status(), 0));
-}
-
-TEST(OnATerminal, EndOfInputStillPrintsAndExitsWithOne) {
-  Terminal term;
-  term.answer("1 2\n\x04");  // Ctrl-D on an empty line ends the input
-  term.screen_until("1.000000\r\n");
-  ASSERT_TRUE(term.wait_until_raw());
-  term.type("k");
-  EXPECT_TRUE(exited_with(term.status(), 1));
-  EXPECT_EQ(term.screen(), prompt + "1 2\r\n4.000000\r\n3.000000\r\n1.000000\r\n");
-}
-
 // The keystroke table that every console's tests read, typed key by key at
 // the terminal: what the screen shows, the status, the terminal as it was,
 // and nothing left for the shell.
@@ -357,7 +311,7 @@ TEST_P(Keystrokes, ShowWhatTheTableSaysAndLeaveNothing) {
   term.screen_until(prompt);
   for (std::size_t k = 0; k != row.keys.size(); ++k) {
     const Keystroke& key = row.keys[k];
-    if (key.kind == Keystroke::bytes) {
+    if (key.kind == Keystroke::Kind::bytes) {
       term.type(key.text);
       // As a person types: the echo is on the screen before a Ctrl-C, which
       // would otherwise throw away an echo not yet made.
@@ -384,7 +338,8 @@ TEST_P(Keystrokes, ShowWhatTheTableSaysAndLeaveNothing) {
 INSTANTIATE_TEST_SUITE_P(Table, Keystrokes, testing::ValuesIn(load_keystrokes(ABCEVAL_KEYSTROKES, prompt)),
                          [](const testing::TestParamInfo<KeystrokeCase>& row) {
                            std::string name;
-                           for (const char ch : row.param.name) name += std::isalnum(static_cast<unsigned char>(ch)) ? ch : '_';
+                           for (const char ch : row.param.name)
+                             name += std::isalnum(static_cast<unsigned char>(ch)) ? ch : '_';
                            return name;
                          });
 
@@ -408,13 +363,6 @@ TEST(ABatchAtATerminal, ShowsEachLineOnceItsTripleIsEntered) {
   // No key wait: the terminal is as it was, and nothing was left unread.
   EXPECT_TRUE(same_mode(term.mode(), term.mode_before()));
   EXPECT_EQ(term.left_over(), "");
-}
-
-TEST(OnATerminal, CtrlCWhileTypingGetsTheDefaultHandling) {
-  Terminal term;
-  term.answer("1 2\x03");
-  EXPECT_TRUE(killed_by(term.status(), SIGINT));
-  EXPECT_TRUE(same_mode(term.mode(), term.mode_before()));
 }
 
 struct Key {

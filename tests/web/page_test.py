@@ -153,18 +153,6 @@ class ThePage(Browser):
                 self.assertEqual(self.driver.find_element(By.ID, "status").text,
                                  "abceval ended: the values were read and all output was written (exit status 0)")
 
-    def test_the_rest_of_the_line_does_not_answer_the_wait(self):
-        self.answer("1 2 3 junk", Keys.ENTER)
-        self.type("q")
-        self.assertEqual(self.end(), 0)
-        self.assertEqual(self.lines(), [PROMPT + "1 2 3 junk"] + RESULTS_123)
-
-    def test_values_on_three_lines(self):
-        self.answer("1", Keys.ENTER, "2", Keys.ENTER, "3", Keys.ENTER)
-        self.type("x")
-        self.assertEqual(self.end(), 0)
-        self.assertEqual(self.lines(), [PROMPT + "1", "2", "3"] + RESULTS_123)
-
     def test_short_input_ends_with_status_1(self):
         # Ctrl-D on an empty line ends the input, as at a terminal.
         self.type("1 2", Keys.ENTER)
@@ -176,23 +164,12 @@ class ThePage(Browser):
         self.assertEqual(self.status_text(), "abceval ended: fewer than three values were read; "
                                              "the missing ones count as 0 (exit status 1)")
 
-    def test_ctrl_c_at_the_wait_is_a_key(self):
-        self.answer("1 2 3", Keys.ENTER)
-        ActionChains(self.driver).key_down(Keys.CONTROL).send_keys("c").key_up(Keys.CONTROL).perform()
-        self.assertEqual(self.end(), 0)
-        self.assertEqual(self.lines(), [PROMPT + "1 2 3"] + RESULTS_123)
-
     def test_ctrl_c_while_typing_interrupts(self):
         self.type("1 2")
         ActionChains(self.driver).key_down(Keys.CONTROL).send_keys("c").key_up(Keys.CONTROL).perform()
         self.assertEqual(self.end(), 130)
         self.assertEqual(self.lines(), [PROMPT + "1 2^C"])
         self.assertEqual(self.status_text(), "abceval ended: interrupted (exit status 130)")
-
-    def test_an_arrow_key_is_one_keystroke(self):
-        self.answer("1 2 3", Keys.ENTER)
-        self.type(Keys.ARROW_UP)
-        self.assertEqual(self.end(), 0)
 
     def cursor_column(self):
         return self.driver.execute_script("return window.abceval.term.buffer.active.cursorX;")

@@ -188,38 +188,6 @@ class TheDialogue(unittest.TestCase):
         self.assertEqual(c.end(), 0)
         self.assertNotIn("x", "".join(c.lines()), "the key was echoed")
 
-    def test_the_rest_of_the_line_does_not_answer_the_wait(self):
-        c = abceval(self)
-        c.expect(PROMPT)
-        c.type(b"1 2 3 junk\r")
-        c.expect(RESULTS_123[2])
-        self.assertTrue(c.running_after(1), "the rest of the line ended the wait")
-        c.type(b"q")
-        self.assertEqual(c.end(), 0)
-        self.assertEqual(c.lines()[:4], [PROMPT + "1 2 3 junk"] + RESULTS_123)
-
-    def test_values_on_three_lines(self):
-        c = abceval(self)
-        c.expect(PROMPT)
-        for value in (b"1", b"2", b"3"):
-            c.type(value + b"\r")
-        c.expect(RESULTS_123[2])
-        self.assertTrue(c.running_after(1), "did not wait for a key")
-        c.type(b"x")
-        self.assertEqual(c.end(), 0)
-        self.assertEqual(c.lines()[:6], [PROMPT + "1", "2", "3"] + RESULTS_123)
-
-    def test_short_input_gives_status_1_and_the_zeros(self):
-        # Ctrl-Z and Enter end console input on Windows.
-        c = abceval(self)
-        c.expect(PROMPT)
-        c.type_control(b"\x1a\r")
-        c.expect("0.000000")
-        c.type(b"x")
-        self.assertEqual(c.end(), 1)
-        self.assertEqual(c.lines()[1:4], ["0.000000"] * 3)
-
-
     def test_a_batch_typed_at_the_console_shows_each_line_once_its_triple_is_entered(self):
         # The console draws a tab as it likes: the check reads words.
         def words():
@@ -287,24 +255,6 @@ class WhatTheWaitLeaves(unittest.TestCase):
         self.assertEqual(lines[5], RESTORED)
         self.assertIn("key-down events waiting: 0", lines)
 
-
-    def test_ctrl_c_typed_at_the_terminal_during_the_wait_is_the_key(self):
-        # The terminal's own Ctrl-C, a signal, which Wine passes on as a
-        # console event whatever the console's mode: at the wait it is the
-        # key, as on Windows. abceval alone in the console (Wine's cmd.exe
-        # ends on the event itself), and a shell after it that tells its
-        # status and finds nothing left.
-        c = Console(self, ["abceval.exe"],
-                    then='status=$?; read -r -t 2 line; echo "abceval status $status, the shell read [$line]"')
-        c.expect(PROMPT)
-        c.type(b"1 2 3\r")
-        c.expect(RESULTS_123[2])
-        self.assertTrue(c.running_after(1), "did not wait for a key")
-        os.write(c.fd, b"\x03")
-        c.expect("the shell read")
-        c.end()
-        lines = c.lines()
-        self.assertEqual(lines[:5], [PROMPT + "1 2 3"] + RESULTS_123 + ["abceval status 0, the shell read []"], lines)
 
 
 class Keystrokes(unittest.TestCase):
