@@ -76,7 +76,7 @@ class Console:
         the same terminal, as a user's shell would go on."""
         self.folder = tempfile.mkdtemp(prefix="abceval-console-")
         test.addCleanup(shutil.rmtree, self.folder, True)
-        for name in ("abceval.exe", "console_check.exe", "press_ctrl_c.exe", "interrupt_check.exe"):
+        for name in ("abceval.exe", "console_check.exe", "press_ctrl_c.exe", "interrupt_check.exe", "keys_check.exe"):
             shutil.copy(os.path.join(BUILD, name), self.folder)
         self.raw = b""
         self.status = None
@@ -145,13 +145,12 @@ class Console:
     def running_after(self, seconds):
         """True when the program has not ended after the given time."""
         deadline = time.monotonic() + seconds
-        while time.monotonic() < deadline:
+        while self.status is None and time.monotonic() < deadline:
             self._read(0.1)
             pid, status = os.waitpid(self.pid, os.WNOHANG)
             if pid:
                 self.status = os.waitstatus_to_exitcode(status)
-                return False
-        return True
+        return self.status is None
 
     def end(self, seconds=30):
         """Waits for Wine to end; returns its exit status."""
@@ -295,6 +294,56 @@ class Keystrokes(unittest.TestCase):
         # STATUS_CONTROL_C_EXIT, 0xC000013A, reaches a POSIX shell as its low byte.
         status = 58 if case.status == "interrupted" else int(case.status)
         self.assertEqual(ending, f"status {status}, the shell read []")
+
+    def test_each_case_of_the_table(self):
+        for case in keystrokes.load("windows"):
+            with self.subTest(case.name):
+                if not case.skip:
+                    self.run_case(case)
+
+
+class KeystrokesAsConsoleEvents(unittest.TestCase):
+    """The keystroke table again, typed as a keyboard makes the keys: console
+    input events (virtual key, character and control-key state; a virtual
+    key of 0 is the one that types the character), put into the console's
+    input by keys_check.exe, which runs abceval in the same console and
+    reports its status and the key-down events it left. Ctrl-C is then a
+    keystroke, not the terminal's signal."""
+
+    EVENTS = {"ENTER": ["d d 0"], "TAB": ["9 9 0"], "BACKSPACE": ["8 8 0"], "ESC": ["1b 1b 0"],
+              "UP": ["26 0 100"], "F1": ["70 0 0"], "CTRL-C": ["43 3 8"], "END": ["5a 1a 8", "d d 0"]}
+
+    def run_case(self, case):
+        c = Console(self, ["keys_check.exe", "keys"])
+        keys = os.path.join(c.folder, "keys")
+        os.mkdir(keys)
+        c.expect(PROMPT)
+        pressed = 0
+        for k, key in enumerate(case.keys):
+            if key[0] == "wait":
+                c.expect(case.results())
+                self.assertTrue(c.running_after(1), "the wait ended by itself")
+                continue
+            events = ["0 %x 0" % ord(ch) for ch in key[1]] if key[0] == "text" else self.EVENTS[key[1]]
+            pressed += 1
+            with open(os.path.join(keys, "next"), "w") as f:
+                f.write("\n".join(events) + "\n")
+            os.rename(os.path.join(keys, "next"), os.path.join(keys, "%d.keys" % pressed))
+            deadline = time.monotonic() + 30
+            while not os.path.exists(os.path.join(keys, "%d.done" % pressed)):
+                if time.monotonic() > deadline:
+                    raise AssertionError("the keys were never pressed; the screen: %r" % c.lines())
+                c.running_after(0.05)
+            if key[0] == "text" and case.keys[k + 1:k + 2] == [("key", "CTRL-C")]:
+                c.expect(key[1])
+        c.expect("key-down events waiting:")
+        c.end()
+        rows = keystrokes.screen_rows(c.lines())
+        report = rows.pop()
+        rows = keystrokes.screen_rows(rows)
+        self.assertTrue(keystrokes.same_screen(case.screen, rows), rows)
+        status = 0xC000013A if case.status == "interrupted" else int(case.status)
+        self.assertEqual(report, "abceval status 0x%08X, key-down events waiting: 0" % status)
 
     def test_each_case_of_the_table(self):
         for case in keystrokes.load("windows"):
