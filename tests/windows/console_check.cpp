@@ -5,6 +5,8 @@
 
 #include <cstdio>
 
+#include "console_input.hpp"
+
 int main() {
   const HANDLE in = GetStdHandle(STD_INPUT_HANDLE);
   DWORD mode = 0;
@@ -14,17 +16,10 @@ int main() {
   }
   std::printf("line input %s, echo %s, Ctrl-C processing %s\n", (mode & ENABLE_LINE_INPUT) ? "on" : "off",
               (mode & ENABLE_ECHO_INPUT) ? "on" : "off", (mode & ENABLE_PROCESSED_INPUT) ? "on" : "off");
-  INPUT_RECORD events[256];
-  DWORD count = 0;
-  if (!PeekConsoleInputW(in, events, 256, &count)) count = 0;
-  int keys = 0;
-  for (DWORD i = 0; i != count; ++i) {
-    if (events[i].EventType == KEY_EVENT && events[i].Event.KeyEvent.bKeyDown) {
-      ++keys;
-      std::printf("waiting: key 0x%02x char 0x%04x\n", events[i].Event.KeyEvent.wVirtualKeyCode,
-                  events[i].Event.KeyEvent.uChar.UnicodeChar);
-    }
+  const auto keys = key_downs_waiting();
+  for (const KEY_EVENT_RECORD& key : keys) {
+    std::printf("waiting: key 0x%02x char 0x%04x\n", key.wVirtualKeyCode, key.uChar.UnicodeChar);
   }
-  std::printf("key-down events waiting: %d\n", keys);
+  std::printf("key-down events waiting: %lu\n", static_cast<unsigned long>(keys.size()));
   return 0;
 }

@@ -302,13 +302,13 @@ class Keystrokes(unittest.TestCase):
                     self.run_case(case)
 
 
-class KeystrokesAsConsoleEvents(unittest.TestCase):
+class KeystrokesAsConsoleEvents(Keystrokes):
     """The keystroke table again, typed as a keyboard makes the keys: console
     input events (virtual key, character and control-key state; a virtual
     key of 0 is the one that types the character), put into the console's
     input by keys_check.exe, which runs abceval in the same console and
     reports its status and the key-down events it left. Ctrl-C is then a
-    keystroke, not the terminal's signal."""
+    keystroke, not the terminal's signal. The table's loop is Keystrokes'."""
 
     EVENTS = {"ENTER": ["d d 0"], "TAB": ["9 9 0"], "BACKSPACE": ["8 8 0"], "ESC": ["1b 1b 0"],
               "UP": ["26 0 100"], "F1": ["70 0 0"], "CTRL-C": ["43 3 8"], "END": ["5a 1a 8", "d d 0"]}
@@ -344,12 +344,6 @@ class KeystrokesAsConsoleEvents(unittest.TestCase):
         self.assertTrue(keystrokes.same_screen(case.screen, rows), rows)
         status = 0xC000013A if case.status == "interrupted" else int(case.status)
         self.assertEqual(report, "abceval status 0x%08X, key-down events waiting: 0" % status)
-
-    def test_each_case_of_the_table(self):
-        for case in keystrokes.load("windows"):
-            with self.subTest(case.name):
-                if not case.skip:
-                    self.run_case(case)
 
 
 class CtrlCWhileTyping(unittest.TestCase):

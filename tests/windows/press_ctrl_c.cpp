@@ -1,7 +1,7 @@
 // Started in the background in abceval's console: once the named file
 // exists, puts a Ctrl-C keystroke into the console's input, as the keyboard
 // does.
-#include "ctrl_c_key.hpp"
+#include "console_input.hpp"
 
 int main(int argc, char** argv) {
   if (argc != 2) return 2;
