@@ -274,6 +274,10 @@ async function start() {
   statusText.textContent = "running";
   window.abceval.status = null;
   const status = await run(module, host);
+  // The terminal draws what it is written in a task of its own, later: the
+  // run is over for the reader (and for Copy results) once the screen shows
+  // all of it.
+  await new Promise((drawn) => term.write("", drawn));
   statusText.textContent = ended(status);
   if (status !== interruptedStatus) showSteps();
   window.abceval.status = status;

@@ -31,6 +31,19 @@ BUILD = os.environ["ABCEVAL_WEB_BUILD"]
 PAGE_FILE = os.path.join(BUILD, f"abceval-{os.environ['ABCEVAL_VERSION']}.html")
 PROMPT = "enter the values for a,b,c:"
 RESULTS_123 = ["22.000000", "7.937254", "14.062746"]
+# A script's body that returns the terminal's rows as its buffer holds them.
+TERMINAL_ROWS = ("const b = window.abceval.term.buffer.active; const rows = [];"
+                 "for (let i = 0; i < b.length; i++) rows.push(b.getLine(i).translateToString(true));"
+                 "return rows;")
+
+
+def as_read(rows):
+    """Rows as the eye reads them: no blanks at the end of a row (an erased
+    character is a blank written over it), and no blank rows at the end."""
+    rows = [row.rstrip(" ") for row in rows]
+    while rows and not rows[-1]:
+        rows.pop()
+    return rows
 
 
 class Quiet(http.server.SimpleHTTPRequestHandler):
@@ -82,19 +95,9 @@ class Browser(unittest.TestCase):
             time.sleep(0.05)
 
     def lines(self):
-        """The terminal's rows as the eye reads them: no blanks at the end of
-        a row (an erased character is a blank written over it), and no
-        blank rows at the end."""
+        """The terminal's rows as the eye reads them."""
         # Empty until the page's script has made its terminal.
-        rows = self.driver.execute_script(
-            "if (!window.abceval) return [];"
-            "const b = window.abceval.term.buffer.active; const rows = [];"
-            "for (let i = 0; i < b.length; i++) rows.push(b.getLine(i).translateToString(true));"
-            "return rows;")
-        rows = [row.rstrip(" ") for row in rows]
-        while rows and not rows[-1]:
-            rows.pop()
-        return rows
+        return as_read(self.driver.execute_script("if (!window.abceval) return [];" + TERMINAL_ROWS))
 
     def screen_text(self):
         return "\n".join(self.lines())
@@ -334,6 +337,26 @@ class ThePage(Browser):
         self.type("x")
         self.assertEqual(self.end(), 0)
         self.assertEqual(self.lines(), [PROMPT + "0 0 0"] + ["0.000000"] * 3)
+
+    def test_the_run_ends_once_the_terminal_shows_all_it_was_written(self):
+        # The terminal draws what it is written in a task of its own, later.
+        # The status, Run again and Copy results come after it has drawn the
+        # last result: the rows at the moment the status is set are the rows
+        # at the end. A key typed ahead leaves no wait in between.
+        self.driver.execute_script("""
+            const page = window.abceval;
+            let status = page.status;
+            Object.defineProperty(page, "status", {
+              get: () => status,
+              set: (value) => {
+                if (value !== null) page.rowsAtTheEnd = (() => { %s })();
+                status = value;
+              },
+            });""" % TERMINAL_ROWS)
+        self.type("1 2 3", Keys.ENTER, "k")
+        self.assertEqual(self.end(), 0)
+        at_the_end = as_read(self.driver.execute_script("return window.abceval.rowsAtTheEnd;"))
+        self.assertEqual(at_the_end, [PROMPT + "1 2 3"] + RESULTS_123)
 
     def test_the_live_region_holds_what_the_terminal_shows(self):
         region = self.driver.find_element(By.ID, "spoken")
