@@ -76,7 +76,9 @@ on_target() {
   local root=$1
   shift
   if [ -n "$qemu" ]; then
-    QEMU_LD_PREFIX=$root "$qemu" "$@"
+    # With huge pages off, for the peak resident sizes the program's tests
+    # compare (tests/without_huge_pages.py tells why).
+    QEMU_LD_PREFIX=$root python3 "$root_dir/tests/without_huge_pages.py" "$qemu" "$@"
   else
     "$@"
   fi

@@ -1,6 +1,7 @@
 // The built program through pipes and files, as scripts use it.
 #include <fcntl.h>
 #include <gtest/gtest.h>
+#include <sys/prctl.h>
 #include <sys/resource.h>
 #include <sys/stat.h>
 #include <sys/wait.h>
@@ -85,6 +86,12 @@ Outcome run_fed(const std::function<void(int, pid_t)>& feed, Out where = Out::pi
   }
   const pid_t pid = fork();
   if (pid == 0) {
+    // The peak resident size taken below is then of the pages the run
+    // touches: no range of it is backed by huge pages, whose 2 MiB steps
+    // come and go with what the machine has free (an emulator's buffer of
+    // translated code takes one when it can). Inside qemu-user this never
+    // reaches the host, and without_huge_pages.py does it around the tests.
+    prctl(PR_SET_THP_DISABLE, 1, 0, 0, 0);
     dup2(in[0], 0);
     dup2(err[1], 2);
     switch (where) {
