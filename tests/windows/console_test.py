@@ -132,6 +132,14 @@ class Console:
             self._read(0.05)
         os.write(self.fd, keys)
 
+    def wait_for_file(self, path, seconds=30):
+        """Waits until the file exists, reading the screen meanwhile."""
+        deadline = time.monotonic() + seconds
+        while not os.path.exists(path):
+            if time.monotonic() > deadline:
+                raise AssertionError("never made: %s; the screen: %r" % (os.path.basename(path), self.lines()))
+            self.running_after(0.05)
+
     def type_control(self, keys):
         """Types control keys as the console's own: the terminal's signal
         keys (Ctrl-Z among them) are turned off first, which Wine's console
@@ -329,11 +337,7 @@ class KeystrokesAsConsoleEvents(Keystrokes):
             with open(os.path.join(keys, "next"), "w") as f:
                 f.write("\n".join(events) + "\n")
             os.rename(os.path.join(keys, "next"), os.path.join(keys, "%d.keys" % pressed))
-            deadline = time.monotonic() + 30
-            while not os.path.exists(os.path.join(keys, "%d.done" % pressed)):
-                if time.monotonic() > deadline:
-                    raise AssertionError("the keys were never pressed; the screen: %r" % c.lines())
-                c.running_after(0.05)
+            c.wait_for_file(os.path.join(keys, "%d.done" % pressed))
             if key[0] == "text" and case.keys[k + 1:k + 2] == [("key", "CTRL-C")]:
                 c.expect(key[1])
         c.expect("key-down events waiting:")
@@ -385,9 +389,7 @@ class OutputToAFile(unittest.TestCase):
         c = Console(self, ["cmd", "/c", "abceval.exe > out.txt"])
         out = os.path.join(c.folder, "out.txt")
         # Typing may come early: the console keeps it until abceval reads.
-        deadline = time.monotonic() + 30
-        while not os.path.exists(out) and time.monotonic() < deadline:
-            time.sleep(0.1)
+        c.wait_for_file(out)
         c.type(b"1 2 3\r")
         c.expect("1 2 3")
         self.assertTrue(c.running_after(1), "did not wait for a key")
