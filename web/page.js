@@ -138,7 +138,23 @@ const host = {
   },
 };
 
+// Resolves once the terminal has drawn all it was written: it draws in a
+// task of its own, later.
+function drawn() {
+  return new Promise((done) => term.write("", done));
+}
+
+// Keys are taken in the order they come, each once those before it are
+// taken, and a tab is measured as the terminal moved it (from where the
+// keys before it left the cursor, and no further than the last column), so
+// that Backspace goes back as far. A fault in taking one key is shown on
+// the console, and the keys after it are still taken.
+let typing = Promise.resolve();
 function receive(data) {
+  typing = typing.then(() => typed(data)).catch((e) => console.error(e));
+}
+
+async function typed(data) {
   if (keyWaiter) {
     // One keystroke, whatever it is: a letter, Ctrl-C, Esc, an arrow's sequence.
     const { resolve } = keyWaiter;
@@ -149,6 +165,9 @@ function receive(data) {
   }
   if (data.startsWith("\x1b")) return; // an arrow or a function key: no line editing here
   for (const ch of data) {
+    // A key pasted after the Enter that led to the wait, once a tab's
+    // measuring has let the program run on to it.
+    if (keyWaiter) return typed(ch);
     if (ch === "\r") {
       show("\r\n");
       lines.push(encoder.encode(line + "\n"));
@@ -182,10 +201,12 @@ function receive(data) {
     } else if (ch === "\t") {
       // A blank to the reading, shown as a terminal shows it: to the next
       // column of every eighth.
-      const width = 8 - (term.buffer.active.cursorX % 8);
+      await drawn();
+      const from = term.buffer.active.cursorX;
       line += ch;
-      widths.push(width);
       show(ch);
+      await drawn();
+      widths.push(term.buffer.active.cursorX - from);
     } else if (ch >= " ") {
       line += ch;
       widths.push(1);
@@ -277,7 +298,7 @@ async function start() {
   // The terminal draws what it is written in a task of its own, later: the
   // run is over for the reader (and for Copy results) once the screen shows
   // all of it.
-  await new Promise((drawn) => term.write("", drawn));
+  await drawn();
   statusText.textContent = ended(status);
   if (status !== interruptedStatus) showSteps();
   window.abceval.status = status;

@@ -208,6 +208,21 @@ class ThePage(Browser):
         self.type("k")
         self.assertEqual(self.end(), 0)
 
+    def test_backspace_over_a_tab_goes_back_as_far_as_the_terminal_moved(self):
+        for why, paste, keys, shown in (
+                # Pasted, the keys come at once, before the terminal has
+                # drawn the 1 that the first tab goes on from.
+                ("pasted", "1\t2\t", (Keys.BACKSPACE,) * 3 + ("9",), "19"),
+                # From column 72 a tab stops at the last column, 79: 7 on.
+                ("at the right edge", "", ("1" + " " * 44, Keys.TAB, Keys.BACKSPACE, "2 3"), "1" + " " * 44 + "2 3")):
+            with self.subTest(why):
+                self.open(self.url)
+                if paste:
+                    self.driver.execute_script("window.abceval.term.paste(arguments[0]);", paste)
+                for key in keys:
+                    self.type(key)
+                self.wait_for(lambda: self.lines() == [PROMPT + shown], "the line is not what was left")
+
     def shift_tab(self):
         ActionChains(self.driver).key_down(Keys.SHIFT).send_keys(Keys.TAB).key_up(Keys.SHIFT).perform()
 
