@@ -14,14 +14,22 @@ namespace abceval::console {
 std::string_view line_end();
 
 // True when standard output is a character device (a terminal, the console,
-// /dev/null): text then goes out as it is written.
+// /dev/null): the dialogue's text then goes out as it is written.
 bool output_is_device();
+
+// True when standard output is a terminal (the console, the page's
+// terminal): a batch's rows then show as each is made.
+bool output_is_terminal();
+
+// True where the console shows bytes 80h..FFh as UTF-8; false where each
+// is a character of a code page.
+bool shows_utf8();
 
 // Writes all of [data, data + size) to standard output; returns 0, or the
 // error number of the failure.
 int write_output(const char* data, std::size_t size);
 
-// What the error number of a failed write stands for, in the words the C
+// What the error number of a failed read or write stands for, in the words the C
 // libraries use.
 std::string_view error_text(int error);
 
@@ -46,40 +54,71 @@ struct Buffer {
 };
 Buffer batch_buffer();
 
+// The end-of-file mark of text on Windows and DOS, which ends a redirected
+// input there.
+inline constexpr unsigned char end_mark = 0x1A;
+
+// How many of the bytes come before the first end-of-file mark.
+inline std::size_t before_end_mark(const unsigned char* data, std::size_t size) {
+  std::size_t n = 0;
+  while (n != size && data[n] != end_mark) ++n;
+  return n;
+}
+
 // Standard input, through a buffer of its own: what the reading of the values
 // takes in stays here, and the key wait reads past it. A terminal in line
 // mode hands over at most one line per read, and never more of a line than
 // this buffer holds (Linux keeps at most 4095 bytes of a line, the BSDs
 // fewer), so the rest of the line that held the last value is always taken
-// in with it and cannot answer the key wait.
+// in with it and cannot answer the key wait. A read that fails is an error,
+// never the end. Where the system reads text files to an end-of-file mark
+// (1Ah on Windows and DOS), that byte ends a redirected input.
 class Input {
  public:
   Input() : source_(&Input::refill, this) {}
   Input(const Input&) = delete;
   Input& operator=(const Input&) = delete;
+  // Gives back what was read and not taken, as give_back() does.
+  ~Input() { give_back(); }
 
   ByteSource& source() { return source_; }
 
+  // A seekable input (a file) is left just past the last byte taken, so the
+  // next program reads on from there; the bytes not taken are dropped.
+  // Other inputs keep them.
+  void give_back();
+
  private:
-  static bool refill(void* self, const unsigned char*& first, const unsigned char*& last);
+  static Read refill(void* self, const unsigned char*& first, const unsigned char*& last, int& error);
 
   ByteSource source_;
+  std::size_t held_ = 0;  // bytes read past an end-of-file mark, never handed over
+  bool given_back_ = false;
   unsigned char buffer_[4096];
 };
 
-// Waits for one keystroke. On a terminal: without echo and without Enter,
-// with keys typed ahead kept, the keystroke's bytes all taken, and the
-// terminal left as it was found, however the wait ends. Otherwise: reads one
-// byte of standard input; its end ends the wait at once.
-void wait_key();
+// Takes the terminal for the key wait before the results are written, so
+// that nothing typed from then on is echoed among them. Returns true when
+// keys typed ahead were echoed on the line the results would start on: a
+// line end is then due first. Elsewhere does nothing and returns false.
+bool begin_key_wait();
+
+// Waits for one keystroke; returns 0, or the error number of a read that
+// failed. On a terminal: without echo and without Enter, with keys typed
+// ahead kept, the keystroke's bytes all taken, and the terminal left as it
+// was found, however the wait ends. Otherwise: reads one byte of standard
+// input past what `in` has taken in (a file's untaken bytes given back
+// first); its end ends the wait at once.
+int wait_key(Input& in);
 
 // Standard output as the dialogue writes it: unbuffered on a device, held in
 // a 512-byte buffer and written when it fills or at the end otherwise; or
-// in a buffer of the caller's.
+// in a buffer of the caller's, unbuffered as the caller says.
 class Output {
  public:
-  Output() : Output({own_, sizeof own_}) {}
-  explicit Output(Buffer buffer) : buffer_(buffer), unbuffered_(output_is_device()) {}
+  Output() : Output({own_, sizeof own_}, output_is_device()) {}
+  // Each put written at once when `unbuffered`.
+  Output(Buffer buffer, bool unbuffered) : buffer_(buffer), unbuffered_(unbuffered) {}
   Output(const Output&) = delete;
   Output& operator=(const Output&) = delete;
 

@@ -5,34 +5,20 @@
 // Three numbers as arguments are evaluated as the dialogue's are, without
 // prompt or wait; --batch evaluates every triple of standard input, one
 // line each; --help and --version answer instead; anything else is named.
-#include <cstdint>
+// A failed read or write is said, and ends the program with status 2.
 #include <initializer_list>
 #include <string_view>
 
 #include "cli/arguments.hpp"
+#include "cli/batch.hpp"
 #include "cli/statuses.hpp"
 #include "console.hpp"
 #include "core/evaluate.hpp"
-#include "core/fixed.hpp"
 #include "core/read_values.hpp"
 
 using namespace abceval;
 
 namespace {
-
-// t1, t2 and t, each after the one before and `between`, then the line end:
-// one put, so one write on a terminal.
-void put_results(console::Output& out, const Results& r, std::string_view between) {
-  char text[3 * (fixed_max + 2)];
-  std::size_t n = 0;
-  const Single values[] = {r.t1, r.t2, r.t};
-  const std::string_view end = console::line_end();
-  for (int i = 0; i != 3; ++i) {
-    n += fixed(values[i], text + n);
-    for (const char ch : i == 2 ? end : between) text[n++] = ch;
-  }
-  out.put({text, n});
-}
 
 // Writes text whose lines end in '\n' with the system's line ends.
 void put_text(console::Output& out, std::string_view text) {
@@ -54,11 +40,16 @@ void report(std::initializer_list<std::string_view> parts) {
   console::write_error(console::line_end());
 }
 
-// Writes what the output holds; the status, or 2 when a write failed.
-int finish(console::Output& out, int status) {
+// Writes what the output holds; the status, or 2 when a read (`read_error`)
+// or a write failed. Each failure is said, the read's first.
+int finish(console::Output& out, int status, int read_error = 0) {
+  if (read_error != 0) {
+    report({"cannot read standard input: ", console::error_text(read_error)});
+    status = io_failed_status;
+  }
   if (const int error = out.finish(); error != 0) {
     report({"cannot write standard output: ", console::error_text(error)});
-    return write_failed_status;
+    status = io_failed_status;
   }
   return status;
 }
@@ -97,70 +88,27 @@ int answer(const Arguments& arguments) {
   return finish(out, read_all_status);
 }
 
-// The decimal digits of n.
-std::string_view decimal(std::uint32_t n, char (&digits)[10]) {
-  std::size_t at = sizeof digits;
-  do {
-    digits[--at] = static_cast<char>('0' + n % 10);
-    n /= 10;
-  } while (n != 0);
-  return {digits + at, sizeof digits - at};
-}
-
-// What stands in the input where a number was expected (after the sign
-// taken, if any), up to the next blank: no more of it than a character
-// that starts within 20 bytes, a control byte written as \xNN.
-std::string_view word_at(ByteSource& in, char sign, char (&word)[32]) {
-  std::size_t n = 0;
-  for (int byte = sign != '\0' ? sign : in.get();
-       byte > ' ' || (byte >= 0 && byte != ' ' && (byte < '\t' || byte > '\r')); byte = in.get()) {
-    // A UTF-8 character's continuation bytes (three at most) are not cut from it.
-    if (n >= 20 && ((byte & 0xC0) != 0x80 || n >= 24)) break;
-    if (byte < ' ' || byte == 0x7F) {
-      word[n++] = '\\';
-      word[n++] = 'x';
-      word[n++] = "0123456789abcdef"[byte >> 4];
-      byte = "0123456789abcdef"[byte & 15];
-    }
-    word[n++] = static_cast<char>(byte);
+// Rows into the output: a terminal's show each as it is made; a file's or a
+// pipe's go out in large blocks.
+class OutputRows final : public Rows {
+ public:
+  bool put(std::string_view row) override {
+    out.put(row);
+    return !out.failed();
   }
-  return {word, n};
-}
+  console::Output out{console::batch_buffer(), console::output_is_terminal()};
+};
 
-// Every triple of standard input, one line each: t1, t2 and t separated by
-// tabs. A terminal's output shows each line as it is made; a file's or a
-// pipe's goes out in large blocks.
+// Every triple of standard input, one row each, then what stopped it short.
 int batch() {
-  console::Output out(console::batch_buffer());
+  OutputRows rows;
   console::Input in;
-  std::uint32_t lines = 0;
-  for (;;) {
-    std::int16_t v[3] = {};
-    int read = 0;
-    Scan scan{};
-    for (; read != 3; ++read) {
-      scan = scan_number(in.source(), lines);
-      if (scan.found != Found::number) break;
-      v[read] = scan.value;
-    }
-    if (read != 3) {
-      if (scan.found == Found::end && read == 0) return finish(out, read_all_status);
-      const int status = finish(out, read_fewer_status);
-      if (status != read_fewer_status) return status;
-      if (scan.found == Found::end) {
-        const char count[] = {static_cast<char>('0' + read), '\0'};
-        report({"the input ends after ", count, " of a triple's 3 values"});
-      } else {
-        char digits[10];
-        char word[32];
-        report(
-            {"line ", decimal(lines + 1, digits), ": '", word_at(in.source(), scan.sign, word), "' is not a number"});
-      }
-      return status;
-    }
-    put_results(out, evaluate(v[0], v[1], v[2]), "\t");
-    if (out.failed()) return finish(out, read_all_status);
-  }
+  const BatchOutcome outcome =
+      run_batch(in.source(), rows, console::line_end(), console::shows_utf8() ? Charset::utf8 : Charset::code_page);
+  const bool short_or_bad = outcome.end == BatchEnd::short_input || outcome.end == BatchEnd::bad_input;
+  const int status = finish(rows.out, short_or_bad ? read_fewer_status : read_all_status, outcome.error);
+  if (status == read_fewer_status) report({outcome.said()});
+  return status;
 }
 
 }  // namespace
@@ -177,6 +125,7 @@ int main(int argc, char** argv) {
   Values values = arguments.values;
   console::Input in;
   if (!given) values = read_values(in.source());
+  if (values.error != 0) return finish(out, read_fewer_status, values.error);
 
   const std::int16_t a = values.a;
   const std::int16_t b = values.b;
@@ -186,9 +135,12 @@ int main(int argc, char** argv) {
   const Single t2 = results.t2;
   const Single t = results.t;
 
-  put_results(out, {t1, t2, t}, console::line_end());
+  // A key typed ahead and echoed must not stand before t1.
+  if (!given && console::begin_key_wait()) out.put(console::line_end());
+  char room[row_room];
+  out.put(row_text({t1, t2, t}, console::line_end(), console::line_end(), room));
 
-  if (!given) console::wait_key();
+  const int wait_error = given ? 0 : console::wait_key(in);
 
-  return finish(out, values.count == 3 ? read_all_status : read_fewer_status);
+  return finish(out, values.count == 3 ? read_all_status : read_fewer_status, wait_error);
 }

@@ -41,7 +41,7 @@ int wrap16(long long x) {
   return static_cast<int>(low >= 32768 ? low - 65536 : low);
 }
 
-struct Read {
+struct ModelRead {
   int values[3] = {0, 0, 0};  // those not read stay 0
   int count = 0;
   std::size_t end = 0;  // where the third value's digits end
@@ -51,12 +51,12 @@ struct Read {
 // digit: blanks, a sign, the run of digits as a whole. A number of 2^32 or
 // more reads as 2^31 - 1, or -2^31 after a "-"; the value kept is the
 // number's low 16 bits.
-Read read_by_the_rules(const std::uint8_t* data, std::size_t size) {
+ModelRead read_by_the_rules(const std::uint8_t* data, std::size_t size) {
   const auto is_blank = [](std::uint8_t byte) {
     return byte == ' ' || byte == '\t' || byte == '\n' || byte == '\v' || byte == '\f' || byte == '\r';
   };
   const auto is_digit = [](std::uint8_t byte) { return byte >= '0' && byte <= '9'; };
-  Read r;
+  ModelRead r;
   std::size_t i = 0;
   for (; r.count != 3; ++r.count) {
     while (i != size && is_blank(data[i])) ++i;
@@ -88,7 +88,7 @@ Read read_by_the_rules(const std::uint8_t* data, std::size_t size) {
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
   ByteSource in(data, size);
   const Values v = read_values(in);
-  const Read want = read_by_the_rules(data, size);
+  const ModelRead want = read_by_the_rules(data, size);
   require(v.count == want.count);
   require(v.a == want.values[0] && v.b == want.values[1] && v.c == want.values[2]);
   // Nothing after the third value is taken in.

@@ -101,7 +101,7 @@ struct ManyDigits {
   bool tail_done = false;
   unsigned char chunk[61] = {};
 
-  static bool refill(void* self, const unsigned char*& first, const unsigned char*& last) {
+  static abceval::Read refill(void* self, const unsigned char*& first, const unsigned char*& last, int&) {
     auto& d = *static_cast<ManyDigits*>(self);
     static const char tail[] = " 2 3\n";
     if (d.left > 0) {
@@ -110,13 +110,13 @@ struct ManyDigits {
       d.left -= n;
       first = d.chunk;
       last = d.chunk + n;
-      return true;
+      return abceval::Read::bytes;
     }
-    if (d.tail_done) return false;
+    if (d.tail_done) return abceval::Read::end;
     d.tail_done = true;
     first = reinterpret_cast<const unsigned char*>(tail);
     last = first + sizeof tail - 1;
-    return true;
+    return abceval::Read::bytes;
   }
 };
 

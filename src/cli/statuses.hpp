@@ -16,13 +16,13 @@ struct ExitStatus {
 inline constexpr ExitStatus exit_statuses[] = {
     {0, "the values were read and all output was written", ""},
     {1, "fewer than three values were read", ", or a batch stopped at bad input"},
-    {2, "standard output could not be written", ""},
+    {2, "standard input could not be read or standard output could not be written", ""},
     {64, "a usage error", ""},
 };
 
 inline constexpr int read_all_status = 0;
 inline constexpr int read_fewer_status = 1;
-inline constexpr int write_failed_status = 2;
+inline constexpr int io_failed_status = 2;
 inline constexpr int usage_status = 64;
 
 }  // namespace abceval

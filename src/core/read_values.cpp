@@ -6,7 +6,7 @@ namespace abceval {
 
 bool ByteSource::fill() {
   if (ended_) return false;
-  if (refill_ == nullptr || !refill_(context_, next_, end_)) {
+  if (refill_ == nullptr || refill_(context_, next_, end_, error_) != Read::bytes) {
     ended_ = true;
     next_ = end_;
     return false;
@@ -33,10 +33,11 @@ std::int16_t narrow(std::uint32_t magnitude, Saturation saturation, Sign sign) {
 Scan scan_number(ByteSource& in, std::uint32_t& lines) {
   int byte = in.get();
   for (; is_space(byte); byte = in.get()) lines += byte == '\n' ? 1 : 0;
-  if (byte < 0) return {Found::end, 0, 0};
+  if (byte < 0) return {in.error() != 0 ? Found::error : Found::end, 0, 0};
 
   const char sign = byte == '-' || byte == '+' ? static_cast<char>(byte) : '\0';
   if (sign != '\0') byte = in.get();
+  if (byte < 0 && in.error() != 0) return {Found::error, 0, 0};
   if (!is_digit(byte)) {
     // Given back, so that a line feed that stopped it still ends its line.
     in.unget();
@@ -53,6 +54,7 @@ Scan scan_number(ByteSource& in, std::uint32_t& lines) {
     saturated = magnitude > 0xFFFF'FFFFu;
   }
   in.unget();
+  if (in.error() != 0) return {Found::error, 0, 0};
 
   return {Found::number,
           narrow(static_cast<std::uint32_t>(magnitude), saturated ? Saturation::past : Saturation::within,
@@ -66,6 +68,7 @@ Values read_values(ByteSource& in) {
   std::uint32_t lines = 0;
   for (std::int16_t* slot : slots) {
     const Scan scan = scan_number(in, lines);
+    if (scan.found == Found::error) v.error = in.error();
     if (scan.found != Found::number) break;
     *slot = scan.value;
     ++v.count;

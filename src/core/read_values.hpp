@@ -8,14 +8,19 @@
 
 namespace abceval {
 
+// What a read of the input gave: bytes, its end, or a failure.
+enum class Read : std::uint8_t { bytes, end, error };
+
 // A stream of bytes with one byte of pushback. The bytes live in a buffer
 // that a refill function points it at; a byte just taken is still in that
 // buffer, so giving it back is a step of the cursor and never a copy.
 class ByteSource {
  public:
-  // Points [first, last) at the next bytes, at least one of them; returns
-  // false at the end of the input. Never called again once it returned false.
-  using Refill = bool (*)(void* context, const unsigned char*& first, const unsigned char*& last);
+  // Points [first, last) at the next bytes, at least one of them, and
+  // returns Read::bytes; or returns Read::end at the end of the input, or
+  // Read::error with the error number in `error` when the read failed.
+  // Never called again once it returned anything but Read::bytes.
+  using Refill = Read (*)(void* context, const unsigned char*& first, const unsigned char*& last, int& error);
 
   ByteSource(Refill refill, void* context) : refill_(refill), context_(context) {}
 
@@ -25,7 +30,8 @@ class ByteSource {
   ByteSource(const ByteSource&) = delete;
   ByteSource& operator=(const ByteSource&) = delete;
 
-  // The next byte (0..255), or -1 once the input has ended.
+  // The next byte (0..255), or -1 once the input has ended or a read has
+  // failed; error() tells which.
   int get() {
     if (next_ == end_ && !fill()) return -1;
     return *next_++;
@@ -38,6 +44,13 @@ class ByteSource {
     if (!ended_) --next_;
   }
 
+  // The error number of the read that failed, or 0: a failed read is never
+  // taken for the end.
+  int error() const { return error_; }
+
+  // How many bytes the last refill gave that have not been taken.
+  std::size_t untaken() const { return static_cast<std::size_t>(end_ - next_); }
+
  private:
   bool fill();
 
@@ -46,6 +59,7 @@ class ByteSource {
   const unsigned char* next_ = nullptr;
   const unsigned char* end_ = nullptr;
   bool ended_ = false;
+  int error_ = 0;
 };
 
 struct Values {
@@ -53,6 +67,7 @@ struct Values {
   std::int16_t b = 0;
   std::int16_t c = 0;
   int count = 0;  // how many of a, b, c were read; the others hold 0
+  int error = 0;  // the error number of a read that failed, which ends the reading
 };
 
 // Whether a number's magnitude reached 2^32, past which its digits no longer count.
@@ -63,8 +78,9 @@ enum class Saturation : bool { within, past };
 // 2^31 - 1, or -2^31 after a "-": it reads as -1, or as 0 after a "-".
 std::int16_t narrow(std::uint32_t magnitude, Saturation saturation, Sign sign);
 
-// What stood where a number was expected.
-enum class Found : std::uint8_t { number, end, other };
+// What stood where a number was expected. A number whose digits a failed
+// read cut short is `error`, as it may have gone on.
+enum class Found : std::uint8_t { number, end, other, error };
 
 struct Scan {
   Found found;

@@ -13,17 +13,19 @@ namespace abceval::console {
 
 namespace dos {
 
-int write_error(bool carry, std::uint16_t ax, std::uint16_t requested) {
-  if (carry) {
-    switch (ax) {
-      case 5:  // access denied: a file opened for reading only
-        return EACCES;
-      case 6:  // invalid handle: the handle is closed
-        return EBADF;
-      default:
-        return EIO;
-    }
+int error_number(std::uint16_t code) {
+  switch (code) {
+    case 5:  // access denied: a file opened for writing only, or for reading only
+      return EACCES;
+    case 6:  // invalid handle: the handle is closed
+      return EBADF;
+    default:
+      return EIO;
   }
+}
+
+int write_error(bool carry, std::uint16_t ax, std::uint16_t requested) {
+  if (carry) return error_number(ax);
   return ax < requested ? ENOSPC : 0;
 }
 
@@ -72,13 +74,32 @@ int write_all(std::uint16_t handle, const char* data, std::size_t size) {
   return 0;
 }
 
-// Up to `size` bytes of the handle; 0 at its end or on a failure. On the
-// console this is DOS's line input: the typing is echoed and can be edited,
-// and the line comes when Enter is pressed, with its carriage return and
-// line feed.
-std::uint16_t read_some(std::uint16_t handle, unsigned char* buffer, std::uint16_t size) {
+// Up to `size` bytes of the handle: their count, 0 at its end, or -1 with
+// the error number in `error`. On the console this is DOS's line input: the
+// typing is echoed and can be edited, and the line comes when Enter is
+// pressed, with its carriage return and line feed.
+int read_some(std::uint16_t handle, unsigned char* buffer, std::uint16_t size, int& error) {
   const Registers r = int21({.ax = 0x3F00, .bx = handle, .cx = size, .dx = offset(buffer)});
-  return r.carry ? 0 : r.ax;
+  if (r.carry) {
+    error = dos::error_number(r.ax);
+    return -1;
+  }
+  return r.ax;
+}
+
+// Standard input is a file (not a device): it can be sought.
+bool input_is_file() {
+  std::uint16_t info = 0;
+  return device_info(input_handle, info) && !dos::is_device(info);
+}
+
+// Moves a file's position back by n bytes.
+void seek_back(std::uint16_t n) {
+  const auto back = static_cast<std::uint32_t>(-static_cast<std::int32_t>(n));
+  int21({.ax = 0x4201,
+         .bx = input_handle,
+         .cx = static_cast<std::uint16_t>(back >> 16),
+         .dx = static_cast<std::uint16_t>(back)});
 }
 
 // One key from standard input, without echo and without a Ctrl-C check, so
@@ -100,6 +121,13 @@ void write_error(std::string_view text) { write_all(error_handle, text.data(), t
 
 std::string_view error_text(int error) { return dos::error_text(error); }
 
+bool output_is_terminal() {
+  std::uint16_t info = 0;
+  return device_info(output_handle, info) && dos::is_console_output(info);
+}
+
+bool shows_utf8() { return false; }
+
 bool slash_help() { return true; }
 
 std::string_view manual() { return "DOC\\ABCEVAL\\ABCEVAL.TXT"; }
@@ -113,33 +141,65 @@ Buffer batch_buffer() {
   return {buffer, sizeof buffer};
 }
 
-bool Input::refill(void* self, const unsigned char*& first, const unsigned char*& last) {
-  unsigned char* const buffer = static_cast<Input*>(self)->buffer_;
+Read Input::refill(void* self, const unsigned char*& first, const unsigned char*& last, int& error) {
+  Input& input = *static_cast<Input*>(self);
+  // Held bytes follow an end-of-file mark: the input has ended.
+  if (input.held_ != 0) return Read::end;
   // A typed line is at most 128 bytes, so one read takes in the whole line
   // that holds the last value, and none of it is left for the key wait.
-  const std::uint16_t got = read_some(input_handle, buffer, sizeof buffer_);
-  // A line typed at the keyboard that starts with Ctrl-Z is the end of the
-  // input, as DOS's own programs take it; DOS hands the byte over.
+  const int got = read_some(input_handle, input.buffer_, sizeof input.buffer_, error);
+  if (got < 0) return Read::error;
+  if (got == 0) return Read::end;
   std::uint16_t info = 0;
-  if (got == 0 || (buffer[0] == 0x1A && device_info(input_handle, info) && dos::is_console_input(info))) return false;
-  first = buffer;
-  last = buffer + got;
-  return true;
+  if (!device_info(input_handle, info)) {
+    error = EBADF;
+    return Read::error;
+  }
+  auto size = static_cast<std::size_t>(got);
+  if (dos::is_console_input(info)) {
+    // A line typed at the keyboard that starts with Ctrl-Z is the end of the
+    // input, as DOS's own programs take it; DOS hands the byte over.
+    if (input.buffer_[0] == end_mark) return Read::end;
+  } else {
+    // Redirected input ends at the end-of-file mark, as DOS's C libraries
+    // read text; what follows it is never handed over.
+    size = before_end_mark(input.buffer_, size);
+    if (size != static_cast<std::size_t>(got)) {
+      input.held_ = static_cast<std::size_t>(got) - size;
+    }
+    if (size == 0) return Read::end;
+  }
+  first = input.buffer_;
+  last = input.buffer_ + size;
+  return Read::bytes;
 }
 
-void wait_key() {
+void Input::give_back() {
+  if (given_back_) return;
+  given_back_ = true;
+  const std::size_t untaken = source_.untaken() + held_;
+  if (untaken != 0 && input_is_file()) seek_back(static_cast<std::uint16_t>(untaken));
+}
+
+bool begin_key_wait() { return false; }
+
+int wait_key(Input& in) {
   std::uint16_t info = 0;
-  if (!device_info(input_handle, info)) return;
+  if (!device_info(input_handle, info)) return EBADF;
   if (dos::is_console_input(info)) {
     // The second code of an extended key is taken too, so nothing of the
     // keystroke is left for the next program.
     if (dos::is_extended_prefix(read_key())) read_key();
-  } else {
-    // A file or another device: one byte past what the reading took in; at
-    // the end of a file there is none, and the wait ends at once.
-    unsigned char byte = 0;
-    read_some(input_handle, &byte, 1);
+    return 0;
   }
+  // A file or another device: one byte past what the reading took in; at
+  // the end of a file, or at its end-of-file mark, there is none, and the
+  // wait ends at once, leaving the mark where it is.
+  in.give_back();
+  unsigned char byte = 0;
+  int error = 0;
+  if (read_some(input_handle, &byte, 1, error) == 1 && byte == end_mark && !dos::is_device(info)) seek_back(1);
+  return error;
 }
 
 }  // namespace abceval::console

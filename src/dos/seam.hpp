@@ -15,6 +15,13 @@ constexpr bool is_device(std::uint16_t info) { return (info & 0x80u) != 0; }
 // device. NUL and the serial ports are devices but not this.
 constexpr bool is_console_input(std::uint16_t info) { return (info & 0x81u) == 0x81u; }
 
+// The console's screen: a character device that is the standard output
+// device. NUL is a device but not this.
+constexpr bool is_console_output(std::uint16_t info) { return (info & 0x82u) == 0x82u; }
+
+// The error number for DOS's error code of a failed call.
+int error_number(std::uint16_t code);
+
 // The outcome of one write of `requested` bytes (INT 21h, AH = 40h), as an
 // error number: 0 when all was written. DOS reports a full disk not as a
 // failure but as fewer bytes written than asked for.

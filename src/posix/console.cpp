@@ -4,6 +4,7 @@
 
 #include <poll.h>
 #include <signal.h>
+#include <sys/ioctl.h>
 #include <sys/stat.h>
 #include <termios.h>
 #include <unistd.h>
@@ -43,6 +44,10 @@ void write_error(std::string_view text) {
   }
 }
 
+bool output_is_terminal() { return isatty(STDOUT_FILENO) != 0; }
+
+bool shows_utf8() { return true; }
+
 std::string_view error_text(int error) { return std::strerror(error); }
 
 bool slash_help() { return false; }
@@ -63,30 +68,57 @@ Buffer batch_buffer() {
   return {buffer, sizeof buffer};
 }
 
-bool Input::refill(void* self, const unsigned char*& first, const unsigned char*& last) {
-  unsigned char* const buffer = static_cast<Input*>(self)->buffer_;
+namespace {
+
+// Up to `size` bytes of fd into `buffer`: their count, 0 at the end, or -1
+// with errno set when the read failed. A signal's interruption is retried,
+// and a descriptor left non-blocking by someone else is waited on.
+ssize_t read_some(int fd, void* buffer, std::size_t size) {
   for (;;) {
-    const ssize_t n = read(STDIN_FILENO, buffer, sizeof buffer_);
-    if (n > 0) {
-      first = buffer;
-      last = buffer + n;
-      return true;
-    }
-    // End of input and a failed read alike end the reading.
-    if (n == 0 || errno != EINTR) return false;
+    const ssize_t n = read(fd, buffer, size);
+    if (n >= 0) return n;
+    if (errno == EINTR) continue;
+    if (errno != EAGAIN && errno != EWOULDBLOCK) return -1;
+    struct pollfd p {};
+    p.fd = fd;
+    p.events = POLLIN;
+    if (poll(&p, 1, -1) < 0 && errno != EINTR) return -1;
   }
+}
+
+}  // namespace
+
+Read Input::refill(void* self, const unsigned char*& first, const unsigned char*& last, int& error) {
+  unsigned char* const buffer = static_cast<Input*>(self)->buffer_;
+  const ssize_t n = read_some(STDIN_FILENO, buffer, sizeof buffer_);
+  if (n < 0) {
+    error = errno;
+    return Read::error;
+  }
+  if (n == 0) return Read::end;
+  first = buffer;
+  last = buffer + n;
+  return Read::bytes;
+}
+
+void Input::give_back() {
+  if (given_back_) return;
+  given_back_ = true;
+  const auto untaken = static_cast<off_t>(source_.untaken() + held_);
+  // A pipe or a terminal cannot seek, and keeps what was read.
+  if (untaken != 0) lseek(STDIN_FILENO, -untaken, SEEK_CUR);
 }
 
 namespace {
 
-// One byte from fd, or -1 when the read returns 0 or fails.
-int read_byte(int fd) {
+// One byte from fd, or -1 when the read returns 0 or fails; a failure's
+// error number goes in `error`.
+int read_byte(int fd, int& error) {
   unsigned char byte = 0;
-  for (;;) {
-    const ssize_t n = read(fd, &byte, 1);
-    if (n == 1) return byte;
-    if (n == 0 || errno != EINTR) return -1;
-  }
+  const ssize_t n = read_some(fd, &byte, 1);
+  if (n == 1) return byte;
+  if (n < 0) error = errno;
+  return -1;
 }
 
 // Bytes of one keystroke arrive together; a pause this long means the
@@ -105,42 +137,42 @@ bool more_follows(int fd) {
 }
 
 // The rest of a UTF-8 character whose first byte was `lead`.
-void take_utf8_tail(int fd, int lead) {
+void take_utf8_tail(int fd, int lead, int& error) {
   const int tail = lead >= 0xF0 && lead <= 0xF4   ? 3
                    : lead >= 0xE0 && lead <= 0xEF ? 2
                    : lead >= 0xC2 && lead <= 0xDF ? 1
                                                   : 0;
   for (int i = 0; i != tail && more_follows(fd); ++i) {
-    if (read_byte(fd) < 0) return;
+    if (read_byte(fd, error) < 0) return;
   }
 }
 
 // One keystroke, whole: a byte, a UTF-8 character, a lone ESC, ESC and a key
 // (Alt), ESC O and one byte, or a control sequence up to its final byte.
-void take_keystroke(int fd) {
-  int byte = read_byte(fd);
+void take_keystroke(int fd, int& error) {
+  int byte = read_byte(fd, error);
   if (byte != 0x1B) {
-    if (byte >= 0) take_utf8_tail(fd, byte);
+    if (byte >= 0) take_utf8_tail(fd, byte, error);
     return;
   }
   if (!more_follows(fd)) return;
-  byte = read_byte(fd);
+  byte = read_byte(fd, error);
   if (byte == '[') {
     // Parameters and intermediates (0x20..0x3F) up to a final byte
     // (0x40..0x7E). The Linux console's F1..F5 are ESC [ [ and a letter.
     bool first = true;
     for (int i = 0; i != 32 && more_follows(fd); ++i, first = false) {
-      byte = read_byte(fd);
+      byte = read_byte(fd, error);
       if (byte == '[' && first) continue;
       if (byte < 0x20 || byte > 0x3F) return;
     }
     return;
   }
   if (byte == 'O') {
-    if (more_follows(fd)) read_byte(fd);
+    if (more_follows(fd)) read_byte(fd, error);
     return;
   }
-  if (byte >= 0) take_utf8_tail(fd, byte);
+  if (byte >= 0) take_utf8_tail(fd, byte, error);
 }
 
 // The key wait's hold on the terminal. Signal handlers read these, so they
@@ -219,7 +251,21 @@ void set_handler(int sig, void (*handler)(int)) {
   sigaction(sig, &action, nullptr);
 }
 
-void wait_key_on_terminal() {
+bool key_wait_begun = false;
+sigset_t key_wait_old_mask;
+
+// Complete lines waiting in the terminal's input in line mode; every byte
+// waiting in raw mode.
+int waiting_bytes() {
+  int n = 0;
+  return ioctl(STDIN_FILENO, FIONREAD, &n) == 0 ? n : 0;
+}
+
+}  // namespace
+
+bool begin_key_wait() {
+  if (key_wait_begun || tcgetattr(STDIN_FILENO, &saved_mode) != 0) return false;
+  key_wait_begun = true;
   raw_mode = saved_mode;
   raw_mode.c_lflag &= ~static_cast<tcflag_t>(ICANON | ECHO | ISIG | IEXTEN);
   raw_mode.c_iflag &= ~static_cast<tcflag_t>(IXON);
@@ -227,9 +273,8 @@ void wait_key_on_terminal() {
   raw_mode.c_cc[VTIME] = 0;
 
   sigset_t block;
-  sigset_t old_mask;
   blocked_set(block);
-  sigprocmask(SIG_BLOCK, &block, &old_mask);
+  sigprocmask(SIG_BLOCK, &block, &key_wait_old_mask);
   for (std::size_t i = 0; i != std::size(handled_signals); ++i) {
     sigaction(handled_signals[i], nullptr, &previous[i]);
     // A signal ignored when we were started (nohup, a shell without job
@@ -240,27 +285,36 @@ void wait_key_on_terminal() {
                                                                     : on_ending_signal);
   }
   waiting = 1;
+  // In line mode only whole lines count; a line begun after the one that
+  // held the last value, already echoed, counts only once the mode is raw.
+  const int whole_lines = waiting_bytes();
   // TCSANOW, not TCSAFLUSH: keys typed ahead stay and may end the wait.
+  // From here nothing typed is echoed.
   make_raw();
-  sigprocmask(SIG_SETMASK, &old_mask, nullptr);
+  const bool echoed_ahead = raw != 0 && waiting_bytes() > whole_lines;
+  sigprocmask(SIG_SETMASK, &key_wait_old_mask, nullptr);
+  return echoed_ahead;
+}
 
-  take_keystroke(STDIN_FILENO);
+int wait_key(Input& in) {
+  int error = 0;
+  if (!key_wait_begun) begin_key_wait();
+  if (!key_wait_begun) {
+    in.give_back();
+    read_byte(STDIN_FILENO, error);
+    return error;
+  }
+  take_keystroke(STDIN_FILENO, error);
 
+  sigset_t block;
+  blocked_set(block);
   sigprocmask(SIG_BLOCK, &block, nullptr);
   waiting = 0;
   restore_mode();
   for (std::size_t i = 0; i != std::size(handled_signals); ++i) sigaction(handled_signals[i], &previous[i], nullptr);
-  sigprocmask(SIG_SETMASK, &old_mask, nullptr);
-}
-
-}  // namespace
-
-void wait_key() {
-  if (tcgetattr(STDIN_FILENO, &saved_mode) == 0) {
-    wait_key_on_terminal();
-  } else {
-    read_byte(STDIN_FILENO);
-  }
+  sigprocmask(SIG_SETMASK, &key_wait_old_mask, nullptr);
+  key_wait_begun = false;
+  return error;
 }
 
 }  // namespace abceval::console

@@ -88,12 +88,30 @@ int write_all(HANDLE h, const char* data, std::size_t size) {
   return 0;
 }
 
-// One byte of h, or -1 at its end or on a failure.
-int read_byte(HANDLE h) {
-  unsigned char byte = 0;
+// Up to `size` bytes of h: their count, 0 at its end (a file's end, or a
+// pipe's, which reads as a broken pipe), or -1 with the error number in
+// `error`.
+long read_some(HANDLE h, unsigned char* buffer, DWORD size, int& error) {
+  if (h == nullptr) {
+    error = EBADF;
+    return -1;
+  }
   DWORD got = 0;
-  if (!ReadFile(h, &byte, 1, &got, nullptr) || got != 1) return -1;
-  return byte;
+  SetLastError(ERROR_SUCCESS);
+  if (ReadFile(h, buffer, size, &got, nullptr)) return static_cast<long>(got);
+  const DWORD failure = GetLastError();
+  if (failure == ERROR_BROKEN_PIPE) return 0;
+  error = windows::error_number(failure);
+  return -1;
+}
+
+// A disk file, which can be sought.
+bool is_file(HANDLE h) { return h != nullptr && GetFileType(h) == FILE_TYPE_DISK; }
+
+void seek_back(HANDLE h, std::size_t n) {
+  LARGE_INTEGER move{};
+  move.QuadPart = -static_cast<LONGLONG>(n);
+  SetFilePointerEx(h, move, nullptr, FILE_CURRENT);
 }
 
 // The key wait's hold on the console: restored by whichever comes first, the
@@ -176,6 +194,14 @@ void write_error(std::string_view text) { write_all(std_handle(STD_ERROR_HANDLE)
 
 std::string_view error_text(int error) { return std::strerror(error); }
 
+bool output_is_terminal() {
+  const HANDLE out = std_handle(STD_OUTPUT_HANDLE);
+  DWORD mode = 0;
+  return out != nullptr && GetConsoleMode(out, &mode);
+}
+
+bool shows_utf8() { return true; }
+
 bool slash_help() { return true; }
 
 std::string_view manual() { return "abceval.txt, beside abceval.exe"; }
@@ -188,40 +214,64 @@ Buffer batch_buffer() {
   return {buffer, sizeof buffer};
 }
 
-bool Input::refill(void* self, const unsigned char*& first, const unsigned char*& last) {
-  unsigned char* const buffer = static_cast<Input*>(self)->buffer_;
+Read Input::refill(void* self, const unsigned char*& first, const unsigned char*& last, int& error) {
+  Input& input = *static_cast<Input*>(self);
+  // Held bytes follow an end-of-file mark: the input has ended.
+  if (input.held_ != 0) return Read::end;
   const HANDLE in = std_handle(STD_INPUT_HANDLE);
   DWORD mode = 0;
   const bool console = in != nullptr && GetConsoleMode(in, &mode);
   if (console) handle_console_events();
-  DWORD got = 0;
-  SetLastError(ERROR_SUCCESS);
-  // The end of a pipe reads as a broken pipe, the end of a file as zero
-  // bytes: both end the input, as does any other failure.
-  if (in == nullptr || !ReadFile(in, buffer, sizeof buffer_, &got, nullptr) || got == 0) {
-    // A console read that Ctrl-C cut short (it gives nothing, failed or
-    // not, and says so): the handler, on a thread of its own, may not have
-    // ended the program yet, and no result may come first.
-    if (console && GetLastError() == ERROR_OPERATION_ABORTED) on_console_event(CTRL_C_EVENT);
-    return false;
+  const long got = read_some(in, input.buffer_, sizeof input.buffer_, error);
+  // A console read that Ctrl-C cut short (it gives nothing, failed or not,
+  // and says so): the handler, on a thread of its own, may not have ended
+  // the program yet, and no result may come first.
+  if (console && got <= 0 && GetLastError() == ERROR_OPERATION_ABORTED) on_console_event(CTRL_C_EVENT);
+  if (got < 0) return Read::error;
+  if (got == 0) return Read::end;
+  auto size = static_cast<std::size_t>(got);
+  if (console) {
+    // A console line that starts with Ctrl-Z is the end of the input, as
+    // Windows's ReadFile has it; Wine's hands the byte over.
+    if (input.buffer_[0] == end_mark) return Read::end;
+  } else {
+    // Redirected input ends at the end-of-file mark, as the C runtime reads
+    // text; what follows it is never handed over.
+    size = before_end_mark(input.buffer_, size);
+    input.held_ = static_cast<std::size_t>(got) - size;
+    if (size == 0) return Read::end;
   }
-  // A console line that starts with Ctrl-Z is the end of the input, as
-  // Windows's ReadFile has it; Wine's hands the byte over.
-  if (console && buffer[0] == 0x1A) return false;
-  first = buffer;
-  last = buffer + got;
-  return true;
+  first = input.buffer_;
+  last = input.buffer_ + size;
+  return Read::bytes;
 }
 
-void wait_key() {
+void Input::give_back() {
+  if (given_back_) return;
+  given_back_ = true;
+  const std::size_t untaken = source_.untaken() + held_;
   const HANDLE in = std_handle(STD_INPUT_HANDLE);
-  if (in == nullptr) return;
+  if (untaken != 0 && is_file(in)) seek_back(in, untaken);
+}
+
+bool begin_key_wait() { return false; }
+
+int wait_key(Input& in) {
+  const HANDLE h = std_handle(STD_INPUT_HANDLE);
+  if (h == nullptr) return EBADF;
   DWORD mode = 0;
-  if (GetConsoleMode(in, &mode)) {
-    wait_key_on_console(in, mode);
-  } else {
-    read_byte(in);
+  if (GetConsoleMode(h, &mode)) {
+    wait_key_on_console(h, mode);
+    return 0;
   }
+  // A file or a pipe: one byte past what the reading took in; at the end,
+  // or at an end-of-file mark, there is none, and the wait ends at once,
+  // leaving a file's mark where it is.
+  in.give_back();
+  unsigned char byte = 0;
+  int error = 0;
+  if (read_some(h, &byte, 1, error) == 1 && byte == end_mark && is_file(h)) seek_back(h, 1);
+  return error;
 }
 
 }  // namespace abceval::console

@@ -1,0 +1,118 @@
+#include "cli/quote.hpp"
+
+namespace abceval {
+
+// Cf, Zl and Zp as of Unicode 15.1: the ranges of Unicode 14.0 and the
+// format controls U+13439..U+1343F that 15.0 added (15.1 added none).
+const CodeRange invisible_ranges[] = {
+    {0xAD, 0xAD},       {0x600, 0x605},     {0x61C, 0x61C},     {0x6DD, 0x6DD},     {0x70F, 0x70F},
+    {0x890, 0x891},     {0x8E2, 0x8E2},     {0x180E, 0x180E},   {0x200B, 0x200F},   {0x2028, 0x202E},
+    {0x2060, 0x2064},   {0x2066, 0x206F},   {0xFEFF, 0xFEFF},   {0xFFF9, 0xFFFB},   {0x110BD, 0x110BD},
+    {0x110CD, 0x110CD}, {0x13430, 0x1343F}, {0x1BCA0, 0x1BCA3}, {0x1D173, 0x1D17A}, {0xE0001, 0xE0001},
+    {0xE0020, 0xE007F},
+};
+const std::size_t invisible_range_count = sizeof invisible_ranges / sizeof invisible_ranges[0];
+
+bool is_invisible(std::uint32_t code_point) {
+  for (std::size_t i = 0; i != invisible_range_count; ++i) {
+    if (code_point < invisible_ranges[i].first) return false;
+    if (code_point <= invisible_ranges[i].last) return true;
+  }
+  return false;
+}
+
+namespace {
+
+bool is_space(int byte) { return byte == ' ' || (byte >= '\t' && byte <= '\r'); }
+
+// Writes bytes into the room, each as \xNN when `escaped`.
+class Writer {
+ public:
+  explicit Writer(char* room) : room_(room) {}
+
+  void put(const unsigned char* bytes, int count, bool escaped) {
+    for (int i = 0; i != count; ++i) {
+      if (!escaped) {
+        room_[n_++] = static_cast<char>(bytes[i]);
+        continue;
+      }
+      room_[n_++] = '\\';
+      room_[n_++] = 'x';
+      room_[n_++] = "0123456789abcdef"[bytes[i] >> 4];
+      room_[n_++] = "0123456789abcdef"[bytes[i] & 15];
+    }
+  }
+  std::size_t size() const { return n_; }
+
+ private:
+  char* room_;
+  std::size_t n_ = 0;
+};
+
+// The bytes of a well-formed UTF-8 character after its first, and the range
+// of the second (Unicode's table of well-formed byte sequences); 0 where
+// `lead` cannot start one.
+struct Lead {
+  int tail;
+  unsigned char second_first, second_last;
+};
+
+Lead lead_of(int lead) {
+  if (lead >= 0xC2 && lead <= 0xDF) return {1, 0x80, 0xBF};
+  if (lead == 0xE0) return {2, 0xA0, 0xBF};
+  if (lead == 0xED) return {2, 0x80, 0x9F};  // not the surrogates
+  if (lead >= 0xE1 && lead <= 0xEF) return {2, 0x80, 0xBF};
+  if (lead == 0xF0) return {3, 0x90, 0xBF};
+  if (lead == 0xF4) return {3, 0x80, 0x8F};  // not past U+10FFFF
+  if (lead >= 0xF1 && lead <= 0xF3) return {3, 0x80, 0xBF};
+  return {0, 0, 0};
+}
+
+}  // namespace
+
+std::string_view quote_word(ByteSource& in, char sign, Charset charset, char (&room)[quoted_room]) {
+  Writer out(room);
+  std::size_t characters = 0;
+  // characters <= quoted_characters, and each one wrote at most 16 bytes:
+  // the room holds them.
+  for (int byte = sign != '\0' ? static_cast<unsigned char>(sign) : in.get(); characters != quoted_characters;
+       byte = characters != quoted_characters ? in.get() : -1) {
+    if (byte < 0 || is_space(byte)) {
+      in.unget();
+      break;
+    }
+    unsigned char bytes[4] = {static_cast<unsigned char>(byte)};
+    if (byte < 0x80 || charset == Charset::code_page) {
+      out.put(bytes, 1, byte < ' ' || byte == 0x7F);
+      ++characters;
+      continue;
+    }
+    const Lead lead = lead_of(byte);
+    int taken = 1;
+    bool whole = lead.tail != 0;
+    for (; whole && taken != 1 + lead.tail; ++taken) {
+      const int next = in.get();
+      const int first = taken == 1 ? lead.second_first : 0x80;
+      const int last = taken == 1 ? lead.second_last : 0xBF;
+      if (next < first || next > last) {
+        in.unget();
+        whole = false;
+        break;
+      }
+      bytes[taken] = static_cast<unsigned char>(next);
+    }
+    if (!whole) {
+      // Each byte of a malformed sequence is a character of its own.
+      for (int i = 0; i != taken && characters != quoted_characters; ++i, ++characters) out.put(bytes + i, 1, true);
+      continue;
+    }
+    std::uint32_t code_point = bytes[0] & (0x7Fu >> taken);
+    for (int i = 1; i != taken; ++i) code_point = code_point << 6 | (bytes[i] & 0x3Fu);
+    // C1 controls are U+0080..U+009F.
+    out.put(bytes, taken, code_point <= 0x9F || is_invisible(code_point));
+    ++characters;
+  }
+  return {room, out.size()};
+}
+
+}  // namespace abceval

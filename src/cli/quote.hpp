@@ -1,0 +1,47 @@
+// A word of the input, made safe to show on a terminal: what an error line
+// quotes of bad input.
+#pragma once
+
+#include <cstddef>
+#include <cstdint>
+#include <string_view>
+
+#include "core/read_values.hpp"
+
+namespace abceval {
+
+// How the console shows bytes 80h..FFh: as UTF-8, or each byte as one
+// character of a code page (DOS's 437), where none of them is a control.
+enum class Charset : bool { utf8, code_page };
+
+// A quoted word holds at most this many characters of the input, each
+// written as itself or as its escape.
+inline constexpr std::size_t quoted_characters = 20;
+
+// A character is at most 4 bytes, and each byte of one that is escaped is
+// written as the 4 bytes \xNN: no input can need more room than this.
+inline constexpr std::size_t quoted_room = quoted_characters * 4 * 4;
+
+// Code points of Unicode's general categories Cf, Zl and Zp (Unicode 15.1),
+// as closed ranges in order: characters that print nothing or turn the
+// text around.
+struct CodeRange {
+  std::uint32_t first, last;
+};
+extern const CodeRange invisible_ranges[];
+extern const std::size_t invisible_range_count;
+
+// True for the code points of invisible_ranges.
+bool is_invisible(std::uint32_t code_point);
+
+// What stands in the input up to the next blank or its end, after `sign`
+// (a '+' or '-' already taken, or 0), as a terminal may show it: printable
+// ASCII and well-formed UTF-8 characters that print stand as themselves;
+// every other byte (C0 and C1 controls, DEL, malformed UTF-8, the bytes of
+// an invisible character) is written as \xNN. With Charset::code_page, bytes
+// 80h..FFh stand as themselves, one character each. At most
+// quoted_characters characters are written, a malformed byte counting as
+// one; the blank that ends the word stays unread.
+std::string_view quote_word(ByteSource& in, char sign, Charset charset, char (&room)[quoted_room]);
+
+}  // namespace abceval
