@@ -92,8 +92,10 @@ class Input {
   static Read refill(void* self, const unsigned char*& first, const unsigned char*& last, int& error);
 
   ByteSource source_;
-  std::size_t held_ = 0;  // bytes read past an end-of-file mark, never handed over
-  bool given_back_ = false;
+  // Bytes read past an end-of-file mark, never handed over, and whether what
+  // was not taken has been given back (not kept where nothing can be sought).
+  [[maybe_unused]] std::size_t held_ = 0;
+  [[maybe_unused]] bool given_back_ = false;
   unsigned char buffer_[4096];
 };
 

@@ -1,6 +1,9 @@
 // The built program through pipes and files, as scripts use it.
 #include <fcntl.h>
 #include <gtest/gtest.h>
+#include <pty.h>
+#include <sys/ioctl.h>
+#include <termios.h>
 #include <sys/prctl.h>
 #include <sys/resource.h>
 #include <sys/stat.h>
@@ -42,13 +45,21 @@ std::string lines(const std::string& text) {
 #endif
 }
 
-enum class Out { pipe, file, dev_full, closed };
+enum class Out { pipe, file, dev_full, closed, dev_null };
+
+// Standard input: a pipe that the test feeds, or a descriptor of the test's
+// own (a file, a directory, a pseudo-terminal), or none.
+struct In {
+  enum Kind { fed, given, closed } kind = fed;
+  int fd = -1;
+};
 
 struct Outcome {
   int status = -1;
   std::string out;
   std::string err;
   long max_rss_kib = 0;
+  long writes = -1;  // write calls the process made, where /proc tells
 };
 
 void write_all(int fd, const char* data, std::size_t size) {
@@ -75,7 +86,7 @@ std::string read_all(int fd) {
 // Runs the program with standard input fed by `feed` through a pipe and
 // standard output sent where `where` says.
 Outcome run_fed(const std::function<void(int, pid_t)>& feed, Out where = Out::pipe,
-                const std::vector<std::string>& arguments = {}) {
+                const std::vector<std::string>& arguments = {}, In input = {}) {
   int in[2], out[2], err[2];
   if (pipe(in) != 0 || pipe(out) != 0 || pipe(err) != 0) std::abort();
   char file_name[] = "/tmp/abceval-out-XXXXXX";
@@ -92,7 +103,17 @@ Outcome run_fed(const std::function<void(int, pid_t)>& feed, Out where = Out::pi
     // translated code takes one when it can). Inside qemu-user this never
     // reaches the host, and without_huge_pages.py does it around the tests.
     prctl(PR_SET_THP_DISABLE, 1, 0, 0, 0);
-    dup2(in[0], 0);
+    switch (input.kind) {
+      case In::fed:
+        dup2(in[0], 0);
+        break;
+      case In::given:
+        dup2(input.fd, 0);
+        break;
+      case In::closed:
+        close(0);
+        break;
+    }
     dup2(err[1], 2);
     switch (where) {
       case Out::pipe:
@@ -109,6 +130,11 @@ Outcome run_fed(const std::function<void(int, pid_t)>& feed, Out where = Out::pi
       case Out::closed:
         close(1);
         break;
+      case Out::dev_null: {
+        const int null = open("/dev/null", O_WRONLY);
+        dup2(null, 1);
+        break;
+      }
     }
     for (int fd = 3; fd < 64; ++fd) close(fd);
     std::vector<char*> argv;
@@ -147,6 +173,18 @@ Outcome run_fed(const std::function<void(int, pid_t)>& feed, Out where = Out::pi
   run.out = read_all(out[0]);
   run.err = read_all(err[0]);
   feeder.join();
+  // Before the process is reaped its count of write calls can still be read.
+  siginfo_t info{};
+  while (waitid(P_PID, static_cast<id_t>(pid), &info, WEXITED | WNOWAIT) < 0 && errno == EINTR) {
+  }
+  const std::string io = [&] {
+    const int fd = open(("/proc/" + std::to_string(pid) + "/io").c_str(), O_RDONLY);
+    if (fd < 0) return std::string();
+    std::string text = read_all(fd);
+    close(fd);
+    return text;
+  }();
+  if (const std::size_t at = io.find("syscw: "); at != std::string::npos) run.writes = std::stol(io.substr(at + 7));
   struct rusage usage {};
   while (wait4(pid, &run.status, 0, &usage) < 0 && errno == EINTR) {
   }
@@ -431,6 +469,23 @@ INSTANTIATE_TEST_SUITE_P(
                     BadBatch{"1 2 \x1b[31m\n", "", "line 1: '\\x1b[31m' is not a number"},
                     BadBatch{std::string("1 \0 3", 5), "", "line 1: '\\x00' is not a number"},
                     BadBatch{"\xc3\xa9t\xc3\xa9", "", "line 1: '\xc3\xa9t\xc3\xa9' is not a number"},
+                    // Every digit of a line number.
+                    BadBatch{"1 2 3" + std::string(11, '\n') + "x\n", row_123, "line 12: 'x' is not a number"},
+                    // 20 characters, not 20 bytes: a character across the 20th
+                    // byte stays whole, and 20 controls are 80 bytes written.
+                    BadBatch{std::string(19, 'a') + "\xc3\xa9" "b", "",
+                             "line 1: '" + std::string(19, 'a') + "\xc3\xa9' is not a number"},
+                    BadBatch{std::string(20, '\x01'), "",
+                             "line 1: '\\x01\\x01\\x01\\x01\\x01\\x01\\x01\\x01\\x01\\x01\\x01\\x01\\x01\\x01\\x01\\x01\\x01\\x01\\x01\\x01' is not a number"},
+                    // DEL, a C1 control (a terminal's CSI) alone and as UTF-8,
+                    // a byte-order mark, a right-to-left override.
+                    BadBatch{"1 \x7f", "", "line 1: '\\x7f' is not a number"},
+                    BadBatch{"1 2 \x9b" "2J\n", "", "line 1: '\\x9b2J' is not a number"},
+                    BadBatch{"1 2 \xc2\x9b" "2J\n", "", "line 1: '\\xc2\\x9b2J' is not a number"},
+                    BadBatch{"\xef\xbb\xbf" "1 2 3\n", "", "line 1: '\\xef\\xbb\\xbf1' is not a number"},
+                    BadBatch{"\xe2\x80\xae" "321", "", "line 1: '\\xe2\\x80\\xae321' is not a number"},
+                    // 12 is a number; the x after it stops the reading.
+                    BadBatch{"12x", "", "line 1: 'x' is not a number"},
                     // The input ends inside a triple.
                     BadBatch{"1 2 3\n4 5\n", row_123, "the input ends after 2 of a triple's 3 values"},
                     BadBatch{"1 2 3 4", row_123, "the input ends after 1 of a triple's 3 values"}));
@@ -499,6 +554,160 @@ TEST_P(UnwritableOutput, ExitsWithTwoAndSaysWhy) {
 INSTANTIATE_TEST_SUITE_P(ExitStatus, UnwritableOutput,
                          testing::Values(Failure{Out::dev_full, "No space left on device"},
                                          Failure{Out::closed, "Bad file descriptor"}));
+
+// A file of the test's own, as standard input: the program's run on it, and
+// where it left the file's offset, which a program run after it in the same
+// shell group reads on from.
+struct FromFile {
+  Outcome run;
+  long offset;
+};
+
+FromFile run_on_file(const std::string& content, const std::vector<std::string>& arguments = {}) {
+  char name[] = "/tmp/abceval-in-XXXXXX";
+  const int fd = mkstemp(name);
+  if (fd < 0) std::abort();
+  unlink(name);
+  write_all(fd, content.data(), content.size());
+  lseek(fd, 0, SEEK_SET);
+  FromFile r{run_fed([](int, pid_t) {}, Out::pipe, arguments, {In::given, fd}), 0};
+  r.offset = static_cast<long>(lseek(fd, 0, SEEK_CUR));
+  close(fd);
+  return r;
+}
+
+struct Offset {
+  const char* name;
+  std::string input;
+  std::vector<std::string> arguments;
+  long offset;
+  int status;
+};
+
+std::ostream& operator<<(std::ostream& os, const Offset& row) { return os << row.name; }
+
+class LeavesTheOffset : public testing::TestWithParam<Offset> {};
+
+// Just past the last byte taken, so that { abceval; cat; } < file hands the
+// rest to cat: the dialogue's key wait takes the byte after the third value.
+TEST_P(LeavesTheOffset, JustPastTheLastByteTaken) {
+  const FromFile r = run_on_file(GetParam().input, GetParam().arguments);
+  EXPECT_EQ(r.offset, GetParam().offset);
+  EXPECT_EQ(exit_status(r.run), GetParam().status) << r.run.err;
+}
+
+const std::string long_rest(5000, 'r');
+
+INSTANTIATE_TEST_SUITE_P(
+    Table, LeavesTheOffset,
+    testing::Values(Offset{"dialogue", "1 2 3\nrest\n", {}, 6, 0},
+                    Offset{"dialogue_before_a_long_rest", "1 2 3 " + long_rest, {}, 6, 0},
+                    Offset{"dialogue_at_the_end", "1 2 3", {}, 5, 0},
+                    Offset{"dialogue_short", "1 2\n", {}, 4, 1},
+                    Offset{"arguments_take_nothing", "1 2 3\n", {"4", "5", "6"}, 0, 0},
+                    Offset{"batch_to_the_end", "1 2 3\n" + long_rest.substr(0, 0) + "4 5 6\n", {"--batch"}, 12, 0},
+                    Offset{"batch_at_bad_input", "1 2 3\nxy z\n" + long_rest, {"--batch"}, 8, 1},
+#ifdef ABCEVAL_CRLF
+                    // Windows: the end-of-file mark ends a redirected input,
+                    // and stays where it is.
+                    Offset{"dialogue_at_an_end_mark", "1 2 3\x1a" "4 5 6\n", {}, 5, 0},
+                    Offset{"dialogue_short_at_an_end_mark", "1 2\x1a" "3\n", {}, 3, 1},
+                    Offset{"batch_at_an_end_mark", "1 2 3\n4\x1a" "5 6\n", {"--batch"}, 7, 1}
+#else
+                    Offset{"batch_at_a_long_word", "1 2 3 " + long_rest, {"--batch"}, 6 + 20, 1}
+#endif
+                    ),
+    [](const testing::TestParamInfo<Offset>& row) { return std::string(row.param.name); });
+
+#ifdef ABCEVAL_CRLF
+// Windows reads redirected text to its end-of-file mark, a pipe's as a file's.
+TEST(EndMark, EndsARedirectedInput) {
+  const Outcome r = batch("1 2 3\r\n\x1a" "4 5 6\r\n");
+  EXPECT_EQ(r.out, lines(row_123));
+  EXPECT_EQ(exit_status(r), 0);
+  EXPECT_EQ(run("1 2\x1a" "3\n").out, prompt + lines("4.000000\n3.000000\n1.000000\n"));
+}
+#else
+// Elsewhere it is a byte like any other.
+TEST(EndMark, IsAByteLikeAnyOther) {
+  EXPECT_EQ(batch("1 2 3\n\x1a").err, "abceval: line 2: '\\x1a' is not a number\n");
+}
+#endif
+
+#ifndef ABCEVAL_EMULATOR
+struct ReadFailure {
+  const char* name;
+  std::vector<std::string> arguments;
+  In input;
+  std::string out;  // what is written first
+  const char* message;
+};
+
+std::ostream& operator<<(std::ostream& os, const ReadFailure& row) { return os << row.name; }
+
+class UnreadableInput : public testing::TestWithParam<ReadFailure> {};
+
+// A read that fails is never the end: it is said, with status 2, and the
+// dialogue prints no results.
+TEST_P(UnreadableInput, ExitsWithTwoAndSaysWhy) {
+  In input = GetParam().input;
+  if (input.kind == In::given) input.fd = open("/tmp", O_RDONLY | O_DIRECTORY);
+  const Outcome r = run_fed([](int, pid_t) {}, Out::pipe, GetParam().arguments, input);
+  if (input.kind == In::given) close(input.fd);
+  EXPECT_EQ(r.out, GetParam().out);
+  EXPECT_EQ(r.err, std::string("abceval: cannot read standard input: ") + GetParam().message + "\n");
+  EXPECT_EQ(exit_status(r), 2);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    ExitStatus, UnreadableInput,
+    testing::Values(ReadFailure{"dialogue_from_a_directory", {}, {In::given}, prompt, "Is a directory"},
+                    ReadFailure{"batch_from_a_directory", {"--batch"}, {In::given}, "", "Is a directory"},
+                    ReadFailure{"dialogue_closed", {}, {In::closed}, prompt, "Bad file descriptor"},
+                    ReadFailure{"batch_closed", {"--batch"}, {In::closed}, "", "Bad file descriptor"}),
+    [](const testing::TestParamInfo<ReadFailure>& row) { return std::string(row.param.name); });
+
+// A pseudo-terminal's controlling side, once the terminal side has closed,
+// gives what was written there, then EIO: the rows of the whole triples
+// before, then the failure.
+TEST(UnreadableInput, PartWayKeepsTheRowsBefore) {
+  struct Case {
+    std::vector<std::string> arguments;
+    std::string typed;
+    std::string out;
+  };
+  const Case cases[] = {
+      {{"--batch"}, "1 2 3\n1 2 3\n1 2\n", row_123 + row_123},
+      {{}, "1 2\n", prompt},
+  };
+  for (const Case& c : cases) {
+    int controller = -1, terminal = -1;
+    struct termios raw {};
+    cfmakeraw(&raw);
+    ASSERT_EQ(openpty(&controller, &terminal, nullptr, &raw, nullptr), 0);
+    write_all(terminal, c.typed.data(), c.typed.size());
+    close(terminal);
+    const Outcome r = run_fed([](int, pid_t) {}, Out::pipe, c.arguments, {In::given, controller});
+    close(controller);
+    EXPECT_EQ(r.out, c.out);
+    EXPECT_EQ(r.err, "abceval: cannot read standard input: Input/output error\n");
+    EXPECT_EQ(exit_status(r), 2);
+  }
+}
+
+// A character device that is not a terminal (/dev/null) gets a batch's rows
+// in large blocks, as a file does; a terminal gets each as it is made.
+TEST(Batch, GoesOutInLargeBlocksToADevice) {
+  std::string input;
+  for (int i = 0; i != 10'000; ++i) input += "1 2 3\n";
+  const Outcome r = run_fed([&](int fd, pid_t) { write_all(fd, input.data(), input.size()); }, Out::dev_null,
+                            {"--batch"});
+  EXPECT_EQ(exit_status(r), 0);
+  ASSERT_GE(r.writes, 0) << "no write count in /proc";
+  // 290,000 bytes: 5 blocks of 64 KiB.
+  EXPECT_LE(r.writes, 10) << "a write per row";
+}
+#endif
 
 // A number of 200 million digits is read in constant memory: the run takes
 // no more memory than one with a short input.

@@ -55,6 +55,10 @@ void write_error(std::string_view text) { host_write(2, text.data(), text.size()
 
 std::string_view error_text(int error) { return std::strerror(error); }
 
+bool output_is_terminal() { return host_output_is_device() != 0; }
+
+bool shows_utf8() { return true; }
+
 bool slash_help() { return false; }
 
 std::string_view manual() { return "on this page, under \"The manual\""; }
@@ -67,15 +71,24 @@ Buffer batch_buffer() {
   return {buffer, sizeof buffer};
 }
 
-bool Input::refill(void* self, const unsigned char*& first, const unsigned char*& last) {
+// The page's terminal never fails a read: what it gives ends or goes on.
+Read Input::refill(void* self, const unsigned char*& first, const unsigned char*& last, int&) {
   unsigned char* const buffer = static_cast<Input*>(self)->buffer_;
   const int got = host_read(buffer, sizeof buffer_);
-  if (got <= 0) return false;
+  if (got <= 0) return Read::end;
   first = buffer;
   last = buffer + got;
-  return true;
+  return Read::bytes;
 }
 
-void wait_key() { host_wait_key(); }
+// Nothing of the page's input can be sought.
+void Input::give_back() {}
+
+bool begin_key_wait() { return false; }
+
+int wait_key(Input&) {
+  host_wait_key();
+  return 0;
+}
 
 }  // namespace abceval::console
