@@ -4,10 +4,18 @@
 // byte after the third value left unread; t1 the wrapped pair sum, t2 the
 // rounded root of the radicand, t the rounded difference, none of them
 // negative zero; and three lines of the fixed-point shape.
+//
+// The same bytes, after a first byte that says how they are served (in
+// pieces of what size, and whether a failed read follows them), through
+// the batch: its rows and what ended it against a model of the batch's
+// rules written apart from the program's reading and quoting.
 #include <cstddef>
 #include <cstdint>
 #include <cstdlib>
 #include <string>
+#include <vector>
+
+#include "cli/batch.hpp"
 
 #include "core/evaluate.hpp"
 #include "core/read_values.hpp"
@@ -83,6 +91,219 @@ ModelRead read_by_the_rules(const std::uint8_t* data, std::size_t size) {
   return r;
 }
 
+// Characters that print nothing or turn the text around: Unicode 15.1's
+// categories Cf, Zl and Zp, as its character database lists them.
+bool invisible_by_the_list(std::uint32_t cp) {
+  static const std::uint32_t singles[] = {0x00AD, 0x061C, 0x06DD, 0x070F, 0x08E2, 0x180E, 0xFEFF, 0x110BD, 0x110CD,
+                                          0xE0001};
+  static const std::uint32_t spans[][2] = {{0x0600, 0x0605},   {0x0890, 0x0891},   {0x200B, 0x200F},
+                                           {0x2028, 0x2029},   {0x202A, 0x202E},   {0x2060, 0x2064},
+                                           {0x2066, 0x206F},   {0xFFF9, 0xFFFB},   {0x13430, 0x1343F},
+                                           {0x1BCA0, 0x1BCA3}, {0x1D173, 0x1D17A}, {0xE0020, 0xE007F}};
+  for (const std::uint32_t single : singles) {
+    if (cp == single) return true;
+  }
+  for (const auto& span : spans) {
+    if (cp >= span[0] && cp <= span[1]) return true;
+  }
+  return false;
+}
+
+// The code point of the well-formed UTF-8 sequence of exactly `n` bytes at
+// `p`, or -1: decoded by the lead byte's length and accepted only where
+// the code point's own shortest encoding has that length.
+long decode_exactly(const std::uint8_t* p, std::size_t n) {
+  const std::size_t want = p[0] >= 0xF0 ? 4 : p[0] >= 0xE0 ? 3 : p[0] >= 0xC0 ? 2 : 1;
+  if (want != n || n == 1 || p[0] >= 0xF8) return -1;
+  long cp = p[0] & (0xFF >> (n + 1));
+  for (std::size_t i = 1; i != n; ++i) {
+    if ((p[i] & 0xC0) != 0x80) return -1;
+    cp = cp << 6 | (p[i] & 0x3F);
+  }
+  const std::size_t shortest = cp < 0x80 ? 1 : cp < 0x800 ? 2 : cp < 0x10000 ? 3 : 4;
+  if (shortest != n || cp > 0x10FFFF || (cp >= 0xD800 && cp <= 0xDFFF)) return -1;
+  return cp;
+}
+
+// True when the k bytes at p begin some well-formed sequence of n bytes:
+// filled out with the least or the greatest continuation byte, one of the
+// two is well formed.
+bool begins_a_character(const std::uint8_t* p, std::size_t k, std::size_t n) {
+  for (const std::uint8_t fill : {std::uint8_t{0x80}, std::uint8_t{0xBF}}) {
+    std::uint8_t whole[4] = {};
+    for (std::size_t i = 0; i != n; ++i) whole[i] = i < k ? p[i] : fill;
+    if (decode_exactly(whole, n) >= 0) return true;
+  }
+  return false;
+}
+
+// The quoted word from `at` as the rules say it: blanks end it; at most 20
+// characters; printable ASCII and UTF-8 that prints as itself, other bytes
+// as \xNN, the bytes of a malformed sequence one character each. `touched`
+// is set when the quoting looks past the data's end.
+std::string quote_by_the_rules(const std::uint8_t* data, std::size_t size, std::size_t at, bool& touched) {
+  const auto is_blank = [](std::uint8_t b) { return b == ' ' || (b >= '\t' && b <= '\r'); };
+  const auto escape = [](std::uint8_t b) {
+    static const char hex[] = "0123456789abcdef";
+    return std::string{'\\', 'x', hex[b >> 4], hex[b & 15]};
+  };
+  std::string out;
+  int characters = 0;
+  while (characters != 20) {
+    if (at == size) {
+      touched = true;
+      break;
+    }
+    if (is_blank(data[at])) break;
+    const std::uint8_t b = data[at];
+    if (b < 0x80) {
+      out += b < 0x20 || b == 0x7F ? escape(b) : std::string(1, static_cast<char>(b));
+      ++at;
+      ++characters;
+      continue;
+    }
+    const std::size_t n = b >= 0xF0 ? 4 : b >= 0xE0 ? 3 : b >= 0xC0 ? 2 : 1;
+    // The longest run of bytes here that begins a character of n bytes.
+    std::size_t k = 0;
+    if (n != 1 && begins_a_character(data + at, 1, n)) {
+      k = 1;
+      while (k != n && at + k != size && begins_a_character(data + at, k + 1, n)) ++k;
+      if (k != n && at + k == size) touched = true;
+    }
+    if (k == n) {
+      const long cp = decode_exactly(data + at, n);
+      const bool hidden = cp <= 0x9F || invisible_by_the_list(static_cast<std::uint32_t>(cp));
+      for (std::size_t i = 0; i != n; ++i) out += hidden ? escape(data[at + i]) : std::string(1, static_cast<char>(data[at + i]));
+      at += n;
+      ++characters;
+      continue;
+    }
+    for (std::size_t i = 0; i != (k == 0 ? 1 : k) && characters != 20; ++i, ++characters) out += escape(data[at + i]);
+    at += k == 0 ? 1 : k;
+  }
+  return out;
+}
+
+struct ModelBatch {
+  std::vector<int> t1s;  // each row's t1
+  BatchEnd end = BatchEnd::input_end;
+  std::string said;
+};
+
+// The batch as its rules say it: numbers by the input rules, three to a
+// row; at the end of the data inside a triple, or at something else where a
+// number was expected, a line that says so. With `fails`, looking past the
+// data's end meets a failed read instead of the end.
+ModelBatch batch_by_the_rules(const std::uint8_t* data, std::size_t size, bool fails) {
+  const auto is_blank = [](std::uint8_t b) { return b == ' ' || (b >= '\t' && b <= '\r'); };
+  const auto is_digit = [](std::uint8_t b) { return b >= '0' && b <= '9'; };
+  ModelBatch m;
+  std::vector<long long> triple;
+  std::size_t i = 0;
+  for (;;) {
+    while (i != size && is_blank(data[i])) ++i;
+    if (i == size) {
+      if (fails) {
+        m.end = BatchEnd::read_error;
+      } else if (!triple.empty()) {
+        m.end = BatchEnd::short_input;
+        m.said = "the input ends after " + std::to_string(triple.size()) + " of a triple's 3 values";
+      }
+      return m;
+    }
+    const std::size_t start = i;
+    const bool minus = data[i] == '-';
+    if (data[i] == '-' || data[i] == '+') ++i;
+    const std::size_t first = i;
+    while (i != size && is_digit(data[i])) ++i;
+    if (i == first) {
+      if (i == size && fails) {
+        m.end = BatchEnd::read_error;
+        return m;
+      }
+      bool touched = false;
+      const std::string word = quote_by_the_rules(data, size, start, touched);
+      if (touched && fails) {
+        m.end = BatchEnd::read_error;
+        return m;
+      }
+      long line = 1;
+      for (std::size_t j = 0; j != start; ++j) line += data[j] == '\n' ? 1 : 0;
+      m.end = BatchEnd::bad_input;
+      m.said = "line " + std::to_string(line) + ": '" + word + "' is not a number";
+      return m;
+    }
+    if (i == size && fails) {
+      m.end = BatchEnd::read_error;
+      return m;
+    }
+    std::size_t lead = first;
+    while (lead + 1 != i && data[lead] == '0') ++lead;
+    const std::string digits(data + lead, data + i);
+    const bool huge = digits.size() > 10 || (digits.size() == 10 && digits >= "4294967296");
+    long long number = huge ? (minus ? -2147483648LL : 2147483647LL) : std::stoll(digits) * (minus ? -1 : 1);
+    triple.push_back(wrap16(number));
+    if (triple.size() == 3) {
+      m.t1s.push_back(wrap16(2 * (triple[0] * triple[1] + triple[1] * triple[2] + triple[2] * triple[0])));
+      triple.clear();
+    }
+  }
+}
+
+// Serves bytes in pieces of a given size, then ends, or fails with EIO.
+struct Served {
+  const std::uint8_t* data;
+  std::size_t size;
+  std::size_t piece;
+  bool fails;
+  std::size_t at = 0;
+
+  static Read refill(void* self, const unsigned char*& first, const unsigned char*& last, int& error) {
+    auto& s = *static_cast<Served*>(self);
+    if (s.at == s.size) {
+      error = s.fails ? 5 : 0;
+      return s.fails ? Read::error : Read::end;
+    }
+    const std::size_t n = s.size - s.at < s.piece ? s.size - s.at : s.piece;
+    first = s.data + s.at;
+    last = first + n;
+    s.at += n;
+    return Read::bytes;
+  }
+};
+
+struct KeptRows final : Rows {
+  std::vector<std::string> rows;
+  bool put(std::string_view row) override {
+    rows.emplace_back(row);
+    return true;
+  }
+};
+
+void check_batch(const std::uint8_t* data, std::size_t size) {
+  if (size == 0) return;
+  const bool fails = (data[0] & 0x80) != 0;
+  const std::size_t piece = (data[0] & 0x7F) == 0 ? size : data[0] & 0x7F;
+  Served served{data + 1, size - 1, piece, fails};
+  ByteSource in(&Served::refill, &served);
+  KeptRows rows;
+  const BatchOutcome got = run_batch(in, rows, "\n", Charset::utf8);
+  const ModelBatch want = batch_by_the_rules(data + 1, size - 1, fails);
+  require(got.end == want.end);
+  require(std::string(got.said()) == want.said);
+  require(got.error == (want.end == BatchEnd::read_error ? 5 : 0));
+  require(rows.rows.size() == want.t1s.size());
+  for (std::size_t r = 0; r != rows.rows.size(); ++r) {
+    const std::string& row = rows.rows[r];
+    const std::size_t tab1 = row.find('\t');
+    const std::size_t tab2 = row.find('\t', tab1 + 1);
+    require(tab1 != std::string::npos && tab2 != std::string::npos && row.back() == '\n');
+    require(row.substr(0, tab1) == std::to_string(want.t1s[r]) + ".000000");
+    require(has_fixed_shape(row.substr(tab1 + 1, tab2 - tab1 - 1)));
+    require(has_fixed_shape(row.substr(tab2 + 1, row.size() - tab2 - 2)));
+  }
+}
+
 }  // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
@@ -110,5 +331,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     require(has_fixed_shape(text));
     require((text[0] == '-') == (x < 0.0f));
   }
+
+  check_batch(data, size);
   return 0;
 }

@@ -634,7 +634,6 @@ TEST(EndMark, IsAByteLikeAnyOther) {
 }
 #endif
 
-#ifndef ABCEVAL_EMULATOR
 struct ReadFailure {
   const char* name;
   std::vector<std::string> arguments;
@@ -655,7 +654,14 @@ TEST_P(UnreadableInput, ExitsWithTwoAndSaysWhy) {
   const Outcome r = run_fed([](int, pid_t) {}, Out::pipe, GetParam().arguments, input);
   if (input.kind == In::given) close(input.fd);
   EXPECT_EQ(r.out, GetParam().out);
+#ifdef ABCEVAL_CRLF
+  // Wine's words for these are its own (Windows cannot redirect from a
+  // directory): the line is checked as far as it is the program's.
+  EXPECT_EQ(r.err.rfind("abceval: cannot read standard input: ", 0), 0u) << r.err;
+  EXPECT_EQ(r.err.find('\n'), r.err.size() - 1) << r.err;
+#else
   EXPECT_EQ(r.err, std::string("abceval: cannot read standard input: ") + GetParam().message + "\n");
+#endif
   EXPECT_EQ(exit_status(r), 2);
 }
 
@@ -667,6 +673,7 @@ INSTANTIATE_TEST_SUITE_P(
                     ReadFailure{"batch_closed", {"--batch"}, {In::closed}, "", "Bad file descriptor"}),
     [](const testing::TestParamInfo<ReadFailure>& row) { return std::string(row.param.name); });
 
+#ifndef ABCEVAL_EMULATOR
 // A pseudo-terminal's controlling side, once the terminal side has closed,
 // gives what was written there, then EIO: the rows of the whole triples
 // before, then the failure.

@@ -1,8 +1,10 @@
 """abceval.com in DOSBox through files and devices, as a batch file runs it:
 the shared table of dialogues byte for byte with CR LF line ends and the
 ERRORLEVEL, input from a file and from NUL ending the key wait at once,
-output to NUL, and output that DOS refuses to write; the same triples as
-arguments in the command tail, and all of them at once through --batch."""
+output to NUL, and output that DOS refuses to write; input that DOS
+refuses to read, and input that ends at an end-of-file mark; where a file of
+input is left; the same triples as arguments in the command tail, and all
+of them at once through --batch, with the word that stops one quoted."""
 
 import os
 import unittest
@@ -80,6 +82,7 @@ class ThroughFiles(unittest.TestCase):
         # Standard output on a file open for reading only: every write fails.
         cls.folder.write("RO.TXT", b"untouched")
         batch += dosbox.status_lines("ro", "rorun < ONE.TXT")
+        batch += ["copy ERR.TXT ROERR.TXT > NUL"]
         # The command line: DOS hands it over as one tail, split by the
         # start-up.
         batch += dosbox.status_lines("help", "abceval /? > HELP.TXT")
@@ -94,8 +97,32 @@ class ThroughFiles(unittest.TestCase):
             batch += dosbox.status_lines(f"a{k}", f"abceval {' '.join(words)} > A{k}.TXT")
         cls.folder.write("TRIPLES.TXT", "".join(cls.rows[k][0] + "\n" for k, _, _ in cls.triples).encode("latin-1"))
         batch += dosbox.status_lines("batch", "abceval --batch < TRIPLES.TXT > ROWS.TXT")
+        # The same, started with the direction flag set, which the program's
+        # string moves must not depend on.
+        batch += dosbox.status_lines("back", "rorun d --batch < TRIPLES.TXT > BACKROWS.TXT")
         cls.folder.write("BAD.TXT", b"1 2 3\r\n4 5 x\r\n")
         batch += dosbox.status_lines("bad", "abceval --batch < BAD.TXT > BADROWS.TXT")
+        # The end-of-file mark ends a redirected input, and is left unread.
+        cls.folder.write("MARK.TXT", b"1 2 3\r\n\x1a4 5 6\r\n")
+        batch += dosbox.status_lines("mark", "abceval --batch < MARK.TXT > MARKROWS.TXT")
+        cls.folder.write("MARKS.TXT", b"1 2\x1a3\r\n")
+        batch += dosbox.status_lines("marks", "rorun p < MARKS.TXT > MARKOUT.TXT")
+        batch += ["copy POS.TXT MARKPOS.TXT > NUL"]
+        # Where a file is left: just past the byte the key wait took.
+        cls.folder.write("REST.TXT", b"1 2 3 " + b"r" * 5000)
+        batch += dosbox.status_lines("rest", "rorun p < REST.TXT > NUL")
+        batch += ["copy POS.TXT RESTPOS.TXT > NUL"]
+        # The quoted word in code page 437: bytes 80h..FFh stand as themselves,
+        # controls and DEL are escaped.
+        cls.folder.write("WORD.TXT", b"1 2 \x9b2J\x7f\x01\r\n")
+        batch += dosbox.status_lines("word", "rorun - --batch < WORD.TXT > NUL")
+        batch += ["copy ERR.TXT WORDERR.TXT > NUL"]
+        # A read that fails: standard input on a file open for writing only.
+        cls.folder.write("WO.TXT", b"1 2 3\r\n")
+        batch += dosbox.status_lines("wo", "rorun w > WOOUT.TXT")
+        batch += ["copy ERR.TXT WOERR.TXT > NUL"]
+        batch += dosbox.status_lines("wob", "rorun w --batch > WOBOUT.TXT")
+        batch += ["copy ERR.TXT WOBERR.TXT > NUL"]
         cls.log = dosbox.run_headless(cls.folder, batch)
 
     @classmethod
@@ -119,7 +146,7 @@ class ThroughFiles(unittest.TestCase):
 
     def test_failed_write_exits_with_two_and_says_why(self):
         self.assertEqual(self.folder.status("ro"), "2")
-        self.assertEqual(self.folder.read("ERR.TXT"), b"abceval: cannot write standard output: Permission denied\r\n")
+        self.assertEqual(self.folder.read("ROERR.TXT"), b"abceval: cannot write standard output: Permission denied\r\n")
         self.assertEqual(self.folder.read("RO.TXT"), b"untouched")
 
     def test_slash_question_mark_is_the_help(self):
@@ -159,9 +186,38 @@ class ThroughFiles(unittest.TestCase):
                          dosbox.crlf("".join(as_row(output) for _, _, output in self.triples)))
         self.assertEqual(self.folder.status("batch"), "0")
 
+    def test_a_batch_started_with_the_direction_flag_set_writes_the_same_rows(self):
+        self.assertEqual(self.folder.read("BACKROWS.TXT"), self.folder.read("ROWS.TXT"))
+        self.assertEqual(self.folder.status("back"), "0")
+
     def test_a_batch_stops_at_bad_input_with_what_came_before(self):
         self.assertEqual(self.folder.read("BADROWS.TXT"), b"22.000000\t7.937254\t14.062746\r\n")
         self.assertEqual(self.folder.status("bad"), "1")
+
+    def test_an_end_of_file_mark_ends_redirected_input(self):
+        self.assertEqual(self.folder.read("MARKROWS.TXT"), b"22.000000\t7.937254\t14.062746\r\n")
+        self.assertEqual(self.folder.status("mark"), "0")
+        self.assertEqual(self.folder.read("MARKOUT.TXT").decode(),
+                         dosbox.crlf(dosbox.PROMPT + "4.000000\n3.000000\n1.000000\n"))
+        self.assertEqual(self.folder.status("marks"), "1")
+        # The mark is not taken: the file is left at it.
+        self.assertEqual(self.folder.read("MARKPOS.TXT"), b"3")
+
+    def test_a_file_is_left_just_past_the_byte_the_key_wait_took(self):
+        self.assertEqual(self.folder.read("RESTPOS.TXT"), b"6")
+        self.assertEqual(self.folder.status("rest"), "0")
+
+    def test_the_quoted_word_keeps_the_code_pages_characters(self):
+        self.assertEqual(self.folder.read("WORDERR.TXT"), b"abceval: line 1: '\x9b2J\\x7f\\x01' is not a number\r\n")
+        self.assertEqual(self.folder.status("word"), "1")
+
+    def test_a_read_that_fails_exits_with_two_and_says_why(self):
+        for tag, out in (("wo", dosbox.PROMPT.encode()), ("wob", b"")):
+            with self.subTest(tag):
+                self.assertEqual(self.folder.read(f"{tag.upper()}ERR.TXT"),
+                                 b"abceval: cannot read standard input: Permission denied\r\n")
+                self.assertEqual(self.folder.read(f"{tag.upper()}OUT.TXT"), out)
+                self.assertEqual(self.folder.status(tag), "2")
 
 
 if __name__ == "__main__":
