@@ -15,6 +15,9 @@
 #include <csignal>
 #include <cstdint>
 #include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <chrono>
 #include <functional>
 #include <ostream>
 #include <string>
@@ -686,6 +689,8 @@ TEST(UnreadableInput, PartWayKeepsTheRowsBefore) {
   const Case cases[] = {
       {{"--batch"}, "1 2 3\n1 2 3\n1 2\n", row_123 + row_123},
       {{}, "1 2\n", prompt},
+      // The key wait's read fails: the results stand, the failure is said.
+      {{}, "1 2 3\n", prompt + "22.000000\n7.937254\n14.062746\n"},
   };
   for (const Case& c : cases) {
     int controller = -1, terminal = -1;
@@ -737,14 +742,33 @@ bool has_ended(pid_t pid) {
   return waitid(P_PID, static_cast<id_t>(pid), &info, WEXITED | WNOHANG | WNOWAIT) == 0 && info.si_pid == pid;
 }
 
-// Long enough for the program to take in a line and block on its next read;
-// under an emulator, long enough for it to start as well.
-void let_it_settle() {
-#ifdef ABCEVAL_EMULATOR
-  sleep(6);
-#else
-  usleep(300'000);
-#endif
+// Waits until the program (any thread of it: under Wine, its own) is blocked
+// in a read of the pipe whose writing end is `fed`, with the pipe empty: it
+// has taken in all it was fed and waits for more. The bound is for an
+// emulator's start, far longer than any wait there should be.
+bool wait_until_reading(pid_t pid, int fed) {
+  struct stat pipe_st {};
+  if (fstat(fed, &pipe_st) != 0) return false;
+  const std::string the_pipe = "pipe:[" + std::to_string(pipe_st.st_ino) + "]";
+  const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(60);
+  const std::string proc = "/proc/" + std::to_string(pid);
+  while (std::chrono::steady_clock::now() < deadline) {
+    int queued = 0;
+    if (ioctl(fed, FIONREAD, &queued) == 0 && queued == 0) {
+      for (const auto& task : std::filesystem::directory_iterator(proc + "/task")) {
+        std::ifstream call(task.path() / "syscall");
+        long number = -1;
+        std::string fd;
+        // read(2) on x86-64, and on i386 for the 32-bit build.
+        if (!(call >> number >> fd) || (number != 0 && number != 3)) continue;
+        char link[64] = {};
+        const std::string path = proc + "/fd/" + std::to_string(std::stol(fd, nullptr, 16));
+        if (readlink(path.c_str(), link, sizeof link - 1) > 0 && the_pipe == link) return true;
+      }
+    }
+    std::this_thread::yield();
+  }
+  return false;
 }
 
 // How much the program has written to its standard output file so far.
@@ -760,16 +784,18 @@ long output_size(pid_t pid) {
 TEST(KeyWait, ReadsOneMoreByteFromAPipe) {
   for (const Out where : {Out::pipe, Out::file}) {
     bool ended_early = true;
+    bool reading = false;
     long written_early = -1;
     const Outcome r = run_fed(
         [&](int fd, pid_t pid) {
           write_all(fd, "1 2 3\n", 6);
-          let_it_settle();
+          reading = wait_until_reading(pid, fd);
           ended_early = has_ended(pid);
           written_early = output_size(pid);
           write_all(fd, "k", 1);
         },
         where);
+    EXPECT_TRUE(reading) << "never blocked in a read of the pipe";
     EXPECT_FALSE(ended_early);
     if (where == Out::file) {
       EXPECT_EQ(written_early, 0) << "the file got text before the end";

@@ -116,6 +116,28 @@ class Terminal {
     return true;
   }
 
+  // Waits until the program is blocked in a call on its standard input, the
+  // terminal: reading it, or polling it for the rest of a keystroke
+  // (`polling`). Returns false if that does not come within the bound.
+  bool wait_until_blocked(bool polling = false) const {
+    const auto deadline = Clock::now() + 5s;
+    // x86-64's numbers, and i386's for the 32-bit build: read, then poll.
+    const auto in_call = [polling](long number) {
+      return polling ? number == 7 || number == 168 || number == 271 : number == 0 || number == 3;
+    };
+    while (Clock::now() < deadline) {
+      std::ifstream call("/proc/" + std::to_string(program_) + "/syscall");
+      long number = -1;
+      std::string first;
+      if (call >> number >> first && in_call(number) && state() == 'S') {
+        // Its first argument: fd 0 for a read, the pollfd array for a poll.
+        if (polling || first == "0x0") return true;
+      }
+      std::this_thread::yield();
+    }
+    return false;
+  }
+
   bool wait_until_stopped() const {
     const auto deadline = Clock::now() + 5s;
     while (state() != 'T') {
@@ -147,6 +169,19 @@ class Terminal {
   }
 
   void signal(int sig) const { kill(program_, sig); }
+
+  // True while `sig` is sent and not yet delivered (an ignored signal is
+  // dropped as it is sent).
+  bool signal_pending(int sig) const {
+    std::ifstream status("/proc/" + std::to_string(program_) + "/status");
+    for (std::string line; std::getline(status, line);) {
+      if (line.rfind("ShdPnd:", 0) == 0 || line.rfind("SigPnd:", 0) == 0) {
+        const unsigned long long mask = std::stoull(line.substr(7), nullptr, 16);
+        if ((mask >> (sig - 1) & 1) != 0) return true;
+      }
+    }
+    return false;
+  }
 
   // The shell's part in job control: the foreground to the shell itself, as
   // for "bg", or back to the program, as for "fg".
@@ -309,19 +344,31 @@ TEST_P(Keystrokes, ShowWhatTheTableSaysAndLeaveNothing) {
   const KeystrokeCase& row = GetParam();
   Terminal term;
   term.screen_until(prompt);
+  // Keys typed together reach the terminal in one write, however busy the
+  // machine: a key typed ahead is then there before the program reads on.
+  std::string together;
   for (std::size_t k = 0; k != row.keys.size(); ++k) {
     const Keystroke& key = row.keys[k];
     if (key.kind == Keystroke::Kind::bytes) {
-      term.type(key.text);
+      together += key.text;
       // As a person types: the echo is on the screen before a Ctrl-C, which
       // would otherwise throw away an echo not yet made.
-      if (k + 1 != row.keys.size() && row.keys[k + 1].text == "\x03") term.screen_until(key.text);
+      if (k + 1 != row.keys.size() && row.keys[k + 1].text == "\x03") {
+        term.type(together);
+        term.screen_until(together);
+        together.clear();
+      }
+      if (k + 1 != row.keys.size() && row.keys[k + 1].kind == Keystroke::Kind::bytes) continue;
+      term.type(together);
+      together.clear();
       continue;
     }
-    // The results on the screen, then the key wait, which lasts.
+    // The results on the screen, then the key wait, which lasts: the
+    // program blocked in its read of the terminal, out of line mode.
     term.screen_until(row.screen.back() + "\r\n");
     ASSERT_TRUE(term.wait_until_raw()) << term.screen();
-    ASSERT_EQ(term.status(300ms), -1) << "the wait ended by itself";
+    ASSERT_TRUE(term.wait_until_blocked()) << "not waiting for the key";
+    ASSERT_EQ(term.status(0ms), -1) << "the wait ended by itself";
   }
   const int status = term.status();
   const std::vector<std::string> shown = screen_rows(term.screen());
@@ -351,7 +398,8 @@ TEST(ABatchAtATerminal, ShowsEachLineOnceItsTripleIsEntered) {
   term.type("1 2 3\n");
   EXPECT_EQ(term.screen_until("14.062746\r\n"), "1 2 3\r\n22.000000\t7.937254\t14.062746\r\n");
   term.type("-1 2\n");
-  EXPECT_EQ(term.status(200ms), -1);
+  ASSERT_TRUE(term.wait_until_blocked()) << "not reading on";
+  EXPECT_EQ(term.status(0ms), -1);
   EXPECT_EQ(term.screen(), "1 2 3\r\n22.000000\t7.937254\t14.062746\r\n-1 2\r\n") << "a line before its triple";
   term.type("3 0 0\n");
   term.screen_until("-5.937254\r\n");
@@ -387,15 +435,43 @@ TEST_P(TakesAKeystrokeWhole, LeavingNothingBehind) {
   EXPECT_TRUE(same_mode(term.mode(), term.mode_before()));
 }
 
-INSTANTIATE_TEST_SUITE_P(Keys, TakesAKeystrokeWhole,
-                         testing::Values(Key{"Letter", "q"}, Key{"Enter", "\r"},
-                                         Key{"CtrlC", "\x03"},  // an ordinary key here
-                                         Key{"CtrlZ", "\x1a"}, Key{"CtrlBackslash", "\x1c"}, Key{"CtrlS", "\x13"},
-                                         Key{"CtrlV", "\x16"}, Key{"ArrowUp", "\x1b[A"}, Key{"ShiftF5", "\x1b[15;2~"},
-                                         Key{"F1", "\x1bOP"}, Key{"LinuxConsoleF1", "\x1b[[A"}, Key{"Escape", "\x1b"},
-                                         Key{"AltX", "\x1bx"}, Key{"TwoByteUtf8", "\xc3\xa9"},
-                                         Key{"ThreeByteUtf8", "\xe2\x82\xac"}, Key{"FourByteUtf8", "\xf0\x9f\x99\x82"}),
-                         [](const testing::TestParamInfo<Key>& row) { return std::string(row.param.name); });
+const Key keys[] = {Key{"Letter", "q"}, Key{"Enter", "\r"},
+                    Key{"CtrlC", "\x03"},  // an ordinary key here
+                    Key{"CtrlZ", "\x1a"}, Key{"CtrlBackslash", "\x1c"}, Key{"CtrlS", "\x13"},
+                    Key{"CtrlV", "\x16"}, Key{"ArrowUp", "\x1b[A"}, Key{"ShiftF5", "\x1b[15;2~"},
+                    Key{"F1", "\x1bOP"}, Key{"LinuxConsoleF1", "\x1b[[A"}, Key{"Escape", "\x1b"},
+                    Key{"AltX", "\x1bx"}, Key{"TwoByteUtf8", "\xc3\xa9"},
+                    Key{"ThreeByteUtf8", "\xe2\x82\xac"}, Key{"FourByteUtf8", "\xf0\x9f\x99\x82"}};
+
+std::string key_name(const testing::TestParamInfo<Key>& row) { return row.param.name; }
+
+INSTANTIATE_TEST_SUITE_P(Keys, TakesAKeystrokeWhole, testing::ValuesIn(keys), key_name);
+
+class TakesAKeystrokeThatComesApart : public testing::TestWithParam<Key> {};
+
+// A keystroke whose bytes come apart, the rest once the program is seen
+// waiting for it: it waits the quiet time for them, and takes them all.
+TEST_P(TakesAKeystrokeThatComesApart, Whole) {
+  Terminal term;
+  term.answer("1 2 3\n");
+  term.screen_until(results);
+  ASSERT_TRUE(term.wait_until_raw());
+  ASSERT_TRUE(term.wait_until_blocked());
+  term.type(GetParam().bytes.substr(0, 1));
+  ASSERT_TRUE(term.wait_until_blocked(true)) << "not waiting for the rest";
+  term.type(GetParam().bytes.substr(1));
+  EXPECT_TRUE(exited_with(term.status(), 0));
+  EXPECT_EQ(term.left_over(), "");
+}
+
+INSTANTIATE_TEST_SUITE_P(Keys, TakesAKeystrokeThatComesApart, testing::ValuesIn([] {
+                           std::vector<Key> apart;
+                           for (const Key& key : keys) {
+                             if (key.bytes.size() > 1) apart.push_back(key);
+                           }
+                           return apart;
+                         }()),
+                         key_name);
 
 // Only one keystroke is taken: a second one typed with it stays for the shell.
 TEST(OnATerminal, TakesOnlyOneKeystroke) {
@@ -427,7 +503,11 @@ TEST_P(EndedBySignal, UnlessItWasIgnored) {
   term.answer("1 2 3\n");
   ASSERT_TRUE(term.wait_until_raw());
   term.signal(GetParam());
-  EXPECT_EQ(term.status(300ms), -1);
+  // Delivered and passed over: the program reads on.
+  const auto deadline = Clock::now() + 5s;
+  while (term.signal_pending(GetParam()) && Clock::now() < deadline) std::this_thread::yield();
+  ASSERT_TRUE(term.wait_until_blocked());
+  EXPECT_EQ(term.status(0ms), -1);
   EXPECT_EQ(term.mode().c_lflag & ICANON, 0u) << "no longer waiting";
   term.type("k");
   EXPECT_TRUE(exited_with(term.status(), 0));
