@@ -88,25 +88,22 @@ int answer(const Arguments& arguments) {
   return finish(out, read_all_status);
 }
 
-// Rows into the output: a terminal's show each as it is made; a file's or a
-// pipe's go out in large blocks.
-class OutputRows final : public Rows {
- public:
-  bool put(std::string_view row) override {
-    out.put(row);
-    return !out.failed();
-  }
-  console::Output out{console::batch_buffer(), console::output_is_terminal()};
-};
-
 // Every triple of standard input, one row each, then what stopped it short.
+// A terminal shows each row as it is made; a file, a pipe or another device
+// gets them in large blocks.
 int batch() {
-  OutputRows rows;
+  console::Output out(console::batch_buffer(), console::output_is_terminal());
+  const Rows rows{[](void* context, std::string_view row) {
+                    auto& o = *static_cast<console::Output*>(context);
+                    o.put(row);
+                    return !o.failed();
+                  },
+                  &out};
   console::Input in;
   const BatchOutcome outcome =
       run_batch(in.source(), rows, console::line_end(), console::shows_utf8() ? Charset::utf8 : Charset::code_page);
   const bool short_or_bad = outcome.end == BatchEnd::short_input || outcome.end == BatchEnd::bad_input;
-  const int status = finish(rows.out, short_or_bad ? read_fewer_status : read_all_status, outcome.error);
+  const int status = finish(out, short_or_bad ? read_fewer_status : read_all_status, outcome.error);
   if (status == read_fewer_status) report({outcome.said()});
   return status;
 }

@@ -165,15 +165,20 @@ TEST(InvisibleRanges, HoldTheirEndsAndNothingBeside) {
 }
 
 // Rows into a string, or refused from the `fail_after`th on.
-struct StringRows final : Rows {
+struct StringRows {
   std::string text;
   int rows = 0;
   int fail_after = -1;
-  bool put(std::string_view row) override {
-    if (rows == fail_after) return false;
-    ++rows;
-    text += row;
-    return true;
+
+  operator Rows() {
+    return {[](void* self, std::string_view row) {
+              auto& r = *static_cast<StringRows*>(self);
+              if (r.rows == r.fail_after) return false;
+              ++r.rows;
+              r.text += row;
+              return true;
+            },
+            this};
   }
 };
 

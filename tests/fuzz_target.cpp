@@ -272,10 +272,11 @@ struct Served {
   }
 };
 
-struct KeptRows final : Rows {
+struct KeptRows {
   std::vector<std::string> rows;
-  bool put(std::string_view row) override {
-    rows.emplace_back(row);
+
+  static bool put(void* self, std::string_view row) {
+    static_cast<KeptRows*>(self)->rows.emplace_back(row);
     return true;
   }
 };
@@ -287,7 +288,7 @@ void check_batch(const std::uint8_t* data, std::size_t size) {
   Served served{data + 1, size - 1, piece, fails};
   ByteSource in(&Served::refill, &served);
   KeptRows rows;
-  const BatchOutcome got = run_batch(in, rows, "\n", Charset::utf8);
+  const BatchOutcome got = run_batch(in, {&KeptRows::put, &rows}, "\n", Charset::utf8);
   const ModelBatch want = batch_by_the_rules(data + 1, size - 1, fails);
   require(got.end == want.end);
   require(std::string(got.said()) == want.said);

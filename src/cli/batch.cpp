@@ -35,7 +35,7 @@ void say(BatchOutcome& outcome, std::initializer_list<std::string_view> parts) {
 
 }  // namespace
 
-BatchOutcome run_batch(ByteSource& in, Rows& out, std::string_view line_end, Charset charset) {
+BatchOutcome run_batch(ByteSource& in, Rows out, std::string_view line_end, Charset charset) {
   BatchOutcome outcome;
   std::uint32_t lines = 0;
   for (;;) {
@@ -78,7 +78,7 @@ BatchOutcome run_batch(ByteSource& in, Rows& out, std::string_view line_end, Cha
       return outcome;
     }
     char room[row_room];
-    if (!out.put(row_text(evaluate(v[0], v[1], v[2]), "\t", line_end, room))) {
+    if (!out.put(out.context, row_text(evaluate(v[0], v[1], v[2]), "\t", line_end, room))) {
       outcome.end = BatchEnd::write_error;
       return outcome;
     }

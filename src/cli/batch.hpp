@@ -13,14 +13,13 @@
 
 namespace abceval {
 
-// Where the rows go. put() returns false once a write has failed; nothing
-// more is written then.
-class Rows {
- public:
-  virtual bool put(std::string_view row) = 0;
-
- protected:
-  ~Rows() = default;
+// Where the rows go: `put` writes one and returns false once a write has
+// failed; nothing more is written then. (A function and its context, as a
+// ByteSource's refill is: no virtual call, whose runtime would bring stdio
+// into the smallest builds.)
+struct Rows {
+  bool (*put)(void* context, std::string_view row);
+  void* context;
 };
 
 // Room for the text of the longest row: three values, their separators and
@@ -61,6 +60,6 @@ struct BatchOutcome {
 // row for each: t1, t2 and t separated by tabs, then `line_end`. The rows of
 // every whole triple before a failure are put first. Lines are counted by
 // line feeds; the quoted word is made for `charset`.
-BatchOutcome run_batch(ByteSource& in, Rows& out, std::string_view line_end, Charset charset);
+BatchOutcome run_batch(ByteSource& in, Rows out, std::string_view line_end, Charset charset);
 
 }  // namespace abceval

@@ -120,8 +120,11 @@ class Browser(unittest.TestCase):
         ActionChains(self.driver).send_keys(*keys).perform()
 
     def still_waiting(self):
-        time.sleep(1)
-        return self.status() is None
+        """True once the page says the program waits for a key and it has
+        not ended: the state itself, not a time."""
+        self.wait_for(lambda: self.status_text() == "waiting for a key" or self.status() is not None,
+                      "the program neither waited for a key nor ended")
+        return self.status() is None and self.status_text() == "waiting for a key"
 
     def answer(self, *keys):
         """Types the keys, waits for the three results and checks that the
