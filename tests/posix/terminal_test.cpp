@@ -188,6 +188,16 @@ class Terminal {
   void shell_takes_foreground() const { command('b'); }
   void program_takes_foreground() const { command('f'); }
 
+  // How often the program has been switched out, by the system or of its own.
+  long context_switches() const {
+    std::ifstream status("/proc/" + std::to_string(program_) + "/status");
+    long total = 0;
+    for (std::string line; std::getline(status, line);) {
+      if (line.find("ctxt_switches:") != std::string::npos) total += std::stol(line.substr(line.find(':') + 1));
+    }
+    return total;
+  }
+
   char state() const {
     std::ifstream stat("/proc/" + std::to_string(program_) + "/stat");
     std::string line;
@@ -542,9 +552,13 @@ TEST(OnATerminal, LeavesTheTerminalAloneInTheBackground) {
   term.signal(SIGTSTP);
   ASSERT_TRUE(term.wait_until_cooked());
   term.shell_takes_foreground();
+  const long switches = term.context_switches();
   term.signal(SIGCONT);
-  // It runs on until its read of the terminal stops it again.
-  std::this_thread::sleep_for(200ms);
+  // It runs on until its read of the terminal stops it again: it has run
+  // (been switched to and from) and is stopped.
+  const auto deadline = Clock::now() + 5s;
+  while (term.context_switches() == switches && Clock::now() < deadline) std::this_thread::yield();
+  EXPECT_NE(term.context_switches(), switches) << "never continued";
   EXPECT_TRUE(term.wait_until_stopped());
   EXPECT_TRUE(same_mode(term.mode(), term.mode_before()));
   term.program_takes_foreground();
