@@ -162,21 +162,27 @@ void handle_console_events() {
   if (!installed) installed = SetConsoleCtrlHandler(on_console_event, TRUE) != FALSE;
 }
 
-void wait_key_on_console(HANDLE in, DWORD mode) {
+// Returns 0, or the error number of a read of the console that failed.
+int wait_key_on_console(HANDLE in, DWORD mode) {
   wait_input = in;
   saved_mode = mode;
   handle_console_events();
   // The keys already typed stay in the input buffer and may end the wait.
   if (SetConsoleMode(in, windows::key_wait_mode(mode))) changed = true;
   waiting = true;
+  int error = 0;
   for (;;) {
     INPUT_RECORD event{};
     DWORD got = 0;
-    if (!ReadConsoleInputW(in, &event, 1, &got) || got == 0) break;
-    if (windows::ends_wait(event)) break;
+    if (!ReadConsoleInputW(in, &event, 1, &got)) {
+      error = windows::error_number(GetLastError());
+      break;
+    }
+    if (got == 0 || windows::ends_wait(event)) break;
   }
   waiting = false;
   restore_mode();
+  return error;
 }
 
 }  // namespace
@@ -260,10 +266,7 @@ int wait_key(Input& in) {
   const HANDLE h = std_handle(STD_INPUT_HANDLE);
   if (h == nullptr) return EBADF;
   DWORD mode = 0;
-  if (GetConsoleMode(h, &mode)) {
-    wait_key_on_console(h, mode);
-    return 0;
-  }
+  if (GetConsoleMode(h, &mode)) return wait_key_on_console(h, mode);
   // A file or a pipe: one byte past what the reading took in; at the end,
   // or at an end-of-file mark, there is none, and the wait ends at once,
   // leaving a file's mark where it is.
