@@ -460,18 +460,27 @@ INSTANTIATE_TEST_SUITE_P(Keys, TakesAKeystrokeWhole, testing::ValuesIn(keys), ke
 class TakesAKeystrokeThatComesApart : public testing::TestWithParam<Key> {};
 
 // A keystroke whose bytes come apart, the rest once the program is seen
-// waiting for it: it waits the quiet time for them, and takes them all.
+// waiting for it: it waits the quiet time (50 ms) for them, and takes them
+// all. The wait begins after the first byte is typed, so a run in which the
+// rest followed that byte within 40 ms shows it; on a machine too busy for
+// that, the run says nothing and is made again.
 TEST_P(TakesAKeystrokeThatComesApart, Whole) {
-  Terminal term;
-  term.answer("1 2 3\n");
-  term.screen_until(results);
-  ASSERT_TRUE(term.wait_until_raw());
-  ASSERT_TRUE(term.wait_until_blocked());
-  term.type(GetParam().bytes.substr(0, 1));
-  ASSERT_TRUE(term.wait_until_blocked(true)) << "not waiting for the rest";
-  term.type(GetParam().bytes.substr(1));
-  EXPECT_TRUE(exited_with(term.status(), 0));
-  EXPECT_EQ(term.left_over(), "");
+  for (int attempt = 0; attempt != 10; ++attempt) {
+    Terminal term;
+    term.answer("1 2 3\n");
+    term.screen_until(results);
+    ASSERT_TRUE(term.wait_until_raw());
+    ASSERT_TRUE(term.wait_until_blocked());
+    const auto first = Clock::now();
+    term.type(GetParam().bytes.substr(0, 1));
+    ASSERT_TRUE(term.wait_until_blocked(true)) << "not waiting for the rest";
+    term.type(GetParam().bytes.substr(1));
+    if (Clock::now() - first >= 40ms) continue;
+    EXPECT_TRUE(exited_with(term.status(), 0));
+    EXPECT_EQ(term.left_over(), "");
+    return;
+  }
+  FAIL() << "the rest never followed the first byte within 40 ms";
 }
 
 INSTANTIATE_TEST_SUITE_P(Keys, TakesAKeystrokeThatComesApart, testing::ValuesIn([] {
