@@ -24,7 +24,11 @@ build_all() {
   mkdir -p "$top"
   tar -xzf "$work/sources.tar.gz" -C "$top"
   local src=$top/abceval
+  # Not under || : there errexit would stop at nothing inside, and a failed
+  # build would go on to the next.
+  set +e
   (
+    set -e
     cd "$src"
     cmake -S . -B build -DABCEVAL_TESTS=OFF
     cmake --build build -j "$jobs"
@@ -40,11 +44,14 @@ build_all() {
     cmake --build build-dos -j "$jobs" --target download
     cmake -S . -B build-web -DCMAKE_TOOLCHAIN_FILE=cmake/wasm32.cmake -DABCEVAL_TESTS=OFF
     cmake --build build-web -j "$jobs" --target download
-  ) >"$top.log" 2>&1 || {
+  ) >"$top.log" 2>&1
+  local status=$?
+  set -e
+  if [ "$status" -ne 0 ]; then
     tail -n 40 "$top.log"
     echo "the build in $top failed"
     exit 1
-  }
+  fi
 }
 
 one=$work/one
