@@ -51,11 +51,19 @@ std::string lines(const std::string& text) {
 enum class Out { pipe, file, dev_full, closed, dev_null };
 
 // Standard input: a pipe that the test feeds, or a descriptor of the test's
-// own (a file, a directory, a pseudo-terminal), or none.
+// own (a file, a directory, a pseudo-terminal), or none. With `peak`, the
+// program's own peak resident size is taken (see run_fed).
 struct In {
   enum Kind { fed, given, closed } kind = fed;
   int fd = -1;
+  bool peak = false;
 };
+
+// GNU time, a small process of the host's: a child forked from it starts
+// small. One forked from this test starts with the test's own pages (under
+// an emulator, the emulator's, some 15 MiB), and Linux keeps that size in
+// the child's peak across exec, so the peak would be the test's.
+const char* const time_program = "/usr/bin/time";
 
 struct Outcome {
   int status = -1;
@@ -94,6 +102,12 @@ Outcome run_fed(const std::function<void(int, pid_t)>& feed, Out where = Out::pi
   if (pipe(in) != 0 || pipe(out) != 0 || pipe(err) != 0) std::abort();
   char file_name[] = "/tmp/abceval-out-XXXXXX";
   int file = -1;
+  char peak_name[] = "/tmp/abceval-peak-XXXXXX";
+  if (input.peak) {
+    const int peak = mkstemp(peak_name);
+    if (peak < 0) std::abort();
+    close(peak);
+  }
   if (where == Out::file) {
     file = mkstemp(file_name);
     if (file < 0) std::abort();
@@ -141,14 +155,20 @@ Outcome run_fed(const std::function<void(int, pid_t)>& feed, Out where = Out::pi
     }
     for (int fd = 3; fd < 64; ++fd) close(fd);
     std::vector<char*> argv;
+    if (input.peak) {
+      for (const char* word : {time_program, "-f", "%M", "-o"}) argv.push_back(const_cast<char*>(word));
+      argv.push_back(peak_name);
+    }
 #ifdef ABCEVAL_EMULATOR
     argv.push_back(const_cast<char*>(ABCEVAL_EMULATOR));
     argv.push_back(const_cast<char*>(program_under_test()));
 #else
-    argv.push_back(const_cast<char*>("abceval"));
+    // GNU time runs its command by the path given.
+    argv.push_back(const_cast<char*>(input.peak ? program_under_test() : "abceval"));
 #endif
     for (const std::string& argument : arguments) argv.push_back(const_cast<char*>(argument.c_str()));
     argv.push_back(nullptr);
+    if (input.peak) execv(time_program, argv.data());
 #ifdef ABCEVAL_EMULATOR
     execv(ABCEVAL_EMULATOR, argv.data());
 #else
@@ -192,6 +212,16 @@ Outcome run_fed(const std::function<void(int, pid_t)>& feed, Out where = Out::pi
   while (wait4(pid, &run.status, 0, &usage) < 0 && errno == EINTR) {
   }
   run.max_rss_kib = usage.ru_maxrss;
+  if (input.peak) {
+    // What GNU time wrote: the program's peak in KiB, on its last line.
+    const int peak = open(peak_name, O_RDONLY);
+    const std::string said = peak >= 0 ? read_all(peak) : "";
+    if (peak >= 0) close(peak);
+    unlink(peak_name);
+    const std::size_t last = said.find_last_of("0123456789");
+    const std::size_t first = last == std::string::npos ? last : said.find_last_not_of("0123456789", last);
+    run.max_rss_kib = last == std::string::npos ? -1 : std::stol(said.substr(first + 1, last - first));
+  }
   close(out[0]);
   close(err[0]);
   if (file >= 0) {
@@ -517,8 +547,9 @@ TEST(Batch, RunsInConstantMemory) {
       for (int i = 0; i != n / 1000; ++i) write_all(fd, chunk.data(), chunk.size());
     };
   };
-  const Outcome small = run_fed(triples(10'000), Out::file, {"--batch"});
-  const Outcome large = run_fed(triples(1'000'000), Out::file, {"--batch"});
+  const Outcome small = run_fed(triples(10'000), Out::file, {"--batch"}, {.peak = true});
+  const Outcome large = run_fed(triples(1'000'000), Out::file, {"--batch"}, {.peak = true});
+  ASSERT_GT(small.max_rss_kib, 0) << "no peak from " << time_program;
   EXPECT_EQ(exit_status(large), 0);
   EXPECT_EQ(large.out.size(), 1'000'000 * lines("-27218.000000\t76142056.000000\t-76169272.000000\n").size());
 #ifndef ABCEVAL_SANITIZED
@@ -724,13 +755,16 @@ TEST(Batch, GoesOutInLargeBlocksToADevice) {
 // A number of 200 million digits is read in constant memory: the run takes
 // no more memory than one with a short input.
 TEST(LongInput, IsReadInConstantMemory) {
-  const Outcome small = run("9 2 3\n");
-  const Outcome huge = run_fed([](int fd, pid_t) {
-    const std::string chunk(1 << 16, '9');
-    for (int i = 0; i != 200'000'000 / (1 << 16); ++i) write_all(fd, chunk.data(), chunk.size());
-    write_all(fd, chunk.data(), 200'000'000 % (1 << 16));
-    write_all(fd, " 2 3\n", 5);
-  });
+  const Outcome small = run_fed([](int fd, pid_t) { write_all(fd, "9 2 3\n", 6); }, Out::pipe, {}, {.peak = true});
+  ASSERT_GT(small.max_rss_kib, 0) << "no peak from " << time_program;
+  const Outcome huge = run_fed(
+      [](int fd, pid_t) {
+        const std::string chunk(1 << 16, '9');
+        for (int i = 0; i != 200'000'000 / (1 << 16); ++i) write_all(fd, chunk.data(), chunk.size());
+        write_all(fd, chunk.data(), 200'000'000 % (1 << 16));
+        write_all(fd, " 2 3\n", 5);
+      },
+      Out::pipe, {}, {.peak = true});
   EXPECT_EQ(huge.out, prompt + lines("2.000000\n7.937254\n-5.937254\n"));
   EXPECT_EQ(exit_status(huge), 0);
   EXPECT_LT(huge.max_rss_kib, small.max_rss_kib + 1024) << "small run: " << small.max_rss_kib << " KiB";
