@@ -117,8 +117,9 @@ class Terminal {
   }
 
   // Waits until the program is blocked in a call on its standard input, the
-  // terminal: reading it, or polling it for the rest of a keystroke
-  // (`polling`). Returns false if that does not come within the bound.
+  // terminal: reading it with nothing left there to read (it has taken all
+  // that was typed), or polling it for the rest of a keystroke (`polling`).
+  // Returns false if that does not come within the bound.
   bool wait_until_blocked(bool polling = false) const {
     const auto deadline = Clock::now() + 5s;
     // x86-64's numbers, and i386's for the 32-bit build: read, then poll.
@@ -129,9 +130,10 @@ class Terminal {
       std::ifstream call("/proc/" + std::to_string(program_) + "/syscall");
       long number = -1;
       std::string first;
-      if (call >> number >> first && in_call(number) && state() == 'S') {
+      int waiting = -1;
+      if (call >> number >> first && in_call(number) && state() == 'S' && ioctl(slave_, FIONREAD, &waiting) == 0) {
         // Its first argument: fd 0 for a read, the pollfd array for a poll.
-        if (polling || first == "0x0") return true;
+        if (polling || (first == "0x0" && waiting == 0)) return true;
       }
       std::this_thread::yield();
     }
@@ -408,6 +410,7 @@ TEST(ABatchAtATerminal, ShowsEachLineOnceItsTripleIsEntered) {
   term.type("1 2 3\n");
   EXPECT_EQ(term.screen_until("14.062746\r\n"), "1 2 3\r\n22.000000\t7.937254\t14.062746\r\n");
   term.type("-1 2\n");
+  term.screen_until("-1 2\r\n");
   ASSERT_TRUE(term.wait_until_blocked()) << "not reading on";
   EXPECT_EQ(term.status(0ms), -1);
   EXPECT_EQ(term.screen(), "1 2 3\r\n22.000000\t7.937254\t14.062746\r\n-1 2\r\n") << "a line before its triple";
