@@ -1,6 +1,7 @@
 /* The loop a user would write to evaluate a file of triples in plain C:
    scanf for the numbers, the C library's floating point for the results,
-   printf for the line, and a 64 KiB output buffer. The baseline for the
+   printf for the line (the values as read, then the results, as the
+   batch writes them), and a 64 KiB output buffer. The baseline for the
    batch figure. Built with -O2 -fno-math-errno. */
 #include <math.h>
 #include <stdio.h>
@@ -16,7 +17,7 @@ int main(void) {
     float t1 = t1i;
     float t2 = (float)sqrt(s);
     float t = t1 - t2;
-    printf("%f\t%f\t%f\n", t1, t2, t);
+    printf("%d\t%d\t%d\t%f\t%f\t%f\n", a, b, c, t1, t2, t);
   }
   return 0;
 }

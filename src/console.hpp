@@ -144,16 +144,14 @@ class Output {
 
   // Writes what is held; returns 0, or the error number of the first write
   // that failed.
-  int finish() {
-    flush();
-    return error_;
-  }
-
- private:
-  void flush() {
+  int flush() {
     emit(buffer_.data, used_);
     used_ = 0;
+    return error_;
   }
+  int finish() { return flush(); }
+
+ private:
   void emit(const char* data, std::size_t size) {
     if (error_ == 0 && size != 0) error_ = write_output(data, size);
   }

@@ -64,6 +64,10 @@ constexpr Misuse misuses[] = {
     {Request::unknown_argument, "unknown argument '", "'"},
     {Request::not_a_number, "'", "' is not a whole number"},
     {Request::wrong_count, "give three numbers or one option", ""},
+    {Request::given_twice, "'", "' is given twice"},
+    {Request::stands_alone, "'", "' stands alone"},
+    {Request::batch_with_numbers, "--batch reads its numbers from standard input, not from the arguments", ""},
+    {Request::keep_going_without_batch, "--keep-going goes with --batch", ""},
 };
 
 // --help, --version or a usage error, instead of the dialogue.
@@ -88,10 +92,11 @@ int answer(const Arguments& arguments) {
   return finish(out, read_all_status);
 }
 
-// Every triple of standard input, one row each, then what stopped it short.
-// A terminal shows each row as it is made; a file, a pipe or another device
-// gets them in large blocks.
-int batch() {
+// Every triple of standard input, one row each, and a line on standard error
+// for each place the input went wrong. A terminal shows each row as it is
+// made; a file, a pipe or another device gets them in large blocks, and the
+// rows before a line that tells of bad input are written before it.
+int batch(const Arguments& arguments) {
   console::Output out(console::batch_buffer(), console::output_is_terminal());
   const Rows rows{[](void* context, std::string_view row) {
                     auto& o = *static_cast<console::Output*>(context);
@@ -99,20 +104,25 @@ int batch() {
                     return !o.failed();
                   },
                   &out};
+  const Said said{[](void* context, std::string_view line) {
+                    auto& o = *static_cast<console::Output*>(context);
+                    if (o.flush() != 0) return false;
+                    report({line});
+                    return true;
+                  },
+                  &out};
   console::Input in;
-  const BatchOutcome outcome =
-      run_batch(in.source(), rows, console::line_end(), console::shows_utf8() ? Charset::utf8 : Charset::code_page);
-  const bool short_or_bad = outcome.end == BatchEnd::short_input || outcome.end == BatchEnd::bad_input;
-  const int status = finish(out, short_or_bad ? read_fewer_status : read_all_status, outcome.error);
-  if (status == read_fewer_status) report({outcome.said()});
-  return status;
+  const BatchStyle style{console::line_end(), console::shows_utf8() ? Charset::utf8 : Charset::code_page,
+                         arguments.exact ? Decimals::exact : Decimals::six, arguments.keep_going};
+  const BatchOutcome outcome = run_batch(in.source(), rows, said, style);
+  return finish(out, outcome.end == BatchEnd::bad_input ? read_fewer_status : read_all_status, outcome.error);
 }
 
 }  // namespace
 
 int main(int argc, char** argv) {
   const Arguments arguments = parse_arguments(argc, argv, console::slash_help());
-  if (arguments.request == Request::batch) return batch();
+  if (arguments.request == Request::batch) return batch(arguments);
   const bool given = arguments.request == Request::values;
   if (arguments.request != Request::dialogue && !given) return answer(arguments);
 
@@ -135,7 +145,8 @@ int main(int argc, char** argv) {
   // A key typed ahead and echoed must not stand before t1.
   if (!given && console::begin_key_wait()) out.put(console::line_end());
   char room[row_room];
-  out.put(row_text({t1, t2, t}, console::line_end(), console::line_end(), room));
+  out.put(row_text(nullptr, {t1, t2, t}, arguments.exact ? Decimals::exact : Decimals::six, console::line_end(),
+                   console::line_end(), room));
 
   const int wait_error = given ? 0 : console::wait_key(in);
 

@@ -65,19 +65,49 @@ INSTANTIATE_TEST_SUITE_P(
 
 INSTANTIATE_TEST_SUITE_P(Counts, ParseArguments,
                          testing::Values(
-                             // Neither one option nor three numbers: the count is the mistake,
-                             // an option among other arguments too.
-                             Line{{"--help", "--version"}, false, Request::wrong_count, ""},
-                             Line{{"/?", "x"}, true, Request::wrong_count, ""},
+                             // Options, then none or three numbers: another count is the
+                             // mistake, and so is an option among the numbers.
                              Line{{"1", "2"}, false, Request::wrong_count, ""},
                              Line{{"1", "2", "3", "4"}, false, Request::wrong_count, ""},
-                             Line{{"--batch", "1", "2", "3"}, false, Request::wrong_count, ""},
-                             Line{{"--help", "1", "2"}, false, Request::wrong_count, ""},
+                             Line{{"--exact", "1", "2"}, false, Request::wrong_count, ""},
                              Line{{"1", "2", "--batch"}, false, Request::wrong_count, ""},
+                             Line{{"1", "--exact", "2"}, false, Request::wrong_count, ""},
                              Line{{"1", "/?", "2"}, true, Request::wrong_count, ""},
-                             Line{{"--"}, false, Request::wrong_count, ""},
                              Line{{"--", "1", "2"}, false, Request::wrong_count, ""},
                              Line{{"--", "1", "2", "3", "4"}, false, Request::wrong_count, ""}));
+
+INSTANTIATE_TEST_SUITE_P(
+    Combinations, ParseArguments,
+    testing::Values(
+        // --help and --version stand alone.
+        Line{{"--help", "--version"}, false, Request::stands_alone, "--help"},
+        Line{{"--batch", "--version"}, false, Request::stands_alone, "--version"},
+        Line{{"/?", "x"}, true, Request::stands_alone, "/?"},
+        Line{{"--help", "1", "2"}, false, Request::stands_alone, "--help"},
+        Line{{"--exact", "-h"}, false, Request::stands_alone, "-h"},
+        // Each option at most once.
+        Line{{"--exact", "--exact"}, false, Request::given_twice, "--exact"},
+        Line{{"--batch", "--exact", "--batch"}, false, Request::given_twice, "--batch"},
+        Line{{"--batch", "--keep-going", "--keep-going"}, false, Request::given_twice, "--keep-going"},
+        // What means nothing together.
+        Line{{"--batch", "1", "2", "3"}, false, Request::batch_with_numbers, ""},
+        Line{{"--batch", "--", "1", "2", "3"}, false, Request::batch_with_numbers, ""},
+        Line{{"--batch", "1"}, false, Request::batch_with_numbers, ""},
+        Line{{"--keep-going"}, false, Request::keep_going_without_batch, ""},
+        Line{{"--keep-going", "1", "2", "3"}, false, Request::keep_going_without_batch, ""},
+        Line{{"--exact", "--keep-going"}, false, Request::keep_going_without_batch, ""},
+        // An unknown option, wherever it stands among the options.
+        Line{{"--batch", "-x"}, false, Request::unknown_argument, "-x"},
+        Line{{"-x", "2", "3"}, false, Request::unknown_argument, "-x"},
+        Line{{"-", "2", "3"}, false, Request::unknown_argument, "-"},
+        Line{{"--exact", "--exactly"}, false, Request::unknown_argument, "--exactly"},
+        // The options that combine, in any order, and "--" alone ending none.
+        Line{{"--"}, false, Request::dialogue, ""}, Line{{"--exact"}, false, Request::dialogue, ""},
+        Line{{"--exact", "--"}, false, Request::dialogue, ""},
+        Line{{"--exact", "1", "2", "3"}, false, Request::values, ""},
+        Line{{"--exact", "--", "-1", "2", "3"}, false, Request::values, ""},
+        Line{{"--batch", "--keep-going"}, false, Request::batch, ""},
+        Line{{"--keep-going", "--exact", "--batch"}, true, Request::batch, ""}));
 
 INSTANTIATE_TEST_SUITE_P(Numbers, ParseArguments,
                          testing::Values(Line{{"1", "2", "3"}, false, Request::values, ""},
@@ -88,13 +118,26 @@ INSTANTIATE_TEST_SUITE_P(Numbers, ParseArguments,
                                          Line{{"1", "", "3"}, false, Request::not_a_number, ""},
                                          Line{{"1", "2", "0x10"}, false, Request::not_a_number, "0x10"},
                                          Line{{"1.5", "2", "3"}, false, Request::not_a_number, "1.5"},
-                                         Line{{"-", "2", "3"}, false, Request::not_a_number, "-"},
+                                         Line{{"1", "-", "3"}, false, Request::not_a_number, "-"},
+                                         Line{{"1", "-x", "3"}, false, Request::not_a_number, "-x"},
                                          Line{{"+-1", "2", "3"}, false, Request::not_a_number, "+-1"},
                                          Line{{" 1", "2", "3"}, false, Request::not_a_number, " 1"},
                                          Line{{"1", "2", "3 "}, false, Request::not_a_number, "3 "},
                                          // After "--" an option's word is only a word that is not a number.
-                                         Line{{"--", "--help", "2", "3"}, false, Request::not_a_number, "--help"},
-                                         Line{{"-x", "2", "3"}, false, Request::not_a_number, "-x"}));
+                                         Line{{"--", "--help", "2", "3"}, false, Request::not_a_number, "--help"}));
+
+// What --exact and --keep-going set, and nothing else.
+TEST(ParseArguments, SetsTheOptionsThatCombine) {
+  const Arguments exact = parse({"--exact", "1", "2", "3"}, false);
+  EXPECT_TRUE(exact.exact);
+  EXPECT_FALSE(exact.keep_going);
+  const Arguments both = parse({"--keep-going", "--batch", "--exact"}, false);
+  EXPECT_TRUE(both.exact);
+  EXPECT_TRUE(both.keep_going);
+  const Arguments none = parse({"1", "2", "3"}, false);
+  EXPECT_FALSE(none.exact);
+  EXPECT_FALSE(none.keep_going);
+}
 
 // The values keep the typed rules: 16-bit wrap, saturation at 2^32.
 TEST(ParseArguments, ReadsTheNumbersAsTypedNumbersAreRead) {

@@ -182,35 +182,55 @@ struct StringRows {
   }
 };
 
+// The lines said, each after a "|".
+struct StringSaid {
+  std::string lines;
+
+  operator Said() {
+    return {[](void* self, std::string_view line) {
+              auto& s = *static_cast<StringSaid*>(self);
+              s.lines += "|";
+              s.lines += line;
+              return true;
+            },
+            this};
+  }
+};
+
 struct BatchCase {
   const char* name;
   std::string input;
   int rows;         // how many rows of "1 2 3" come before the end
   BatchEnd end;
-  std::string said;
-  int error = 0;    // a read that fails after the input
+  std::string said;  // each line said, after a "|"
+  int error = 0;     // a read that fails after the input
+  bool keep_going = false;
 };
 
 std::ostream& operator<<(std::ostream& os, const BatchCase& row) { return os << row.name; }
 
 class Batches : public testing::TestWithParam<BatchCase> {};
 
-const std::string row_123 = "22.000000\t7.937254\t14.062746\n";
+const std::string row_123 = "1\t2\t3\t22.000000\t7.937254\t14.062746\n";
 
-TEST_P(Batches, WriteEveryWholeTripleThenSayWhatEndedThem) {
+TEST_P(Batches, WriteEveryWholeTripleAndSayWhereTheInputWentWrong) {
   for (const std::size_t piece : std::initializer_list<std::size_t>{1, 5, 4096}) {
     Pieces p{GetParam().input, piece, GetParam().error};
     ByteSource in(&Pieces::refill, &p);
     StringRows rows;
-    const BatchOutcome outcome = run_batch(in, rows, "\n", Charset::utf8);
+    StringSaid said;
+    const BatchOutcome outcome =
+        run_batch(in, rows, said, {"\n", Charset::utf8, Decimals::six, GetParam().keep_going});
     std::string want;
     for (int i = 0; i != GetParam().rows; ++i) want += row_123;
     EXPECT_EQ(rows.text, want) << "pieces of " << piece;
     EXPECT_EQ(outcome.end, GetParam().end) << "pieces of " << piece;
-    EXPECT_EQ(std::string(outcome.said()), GetParam().said) << "pieces of " << piece;
+    EXPECT_EQ(said.lines, GetParam().said) << "pieces of " << piece;
     EXPECT_EQ(outcome.error, GetParam().end == BatchEnd::read_error ? GetParam().error : 0);
   }
 }
+
+const char* const not_x = "|line 1: 'x' is not a number";
 
 INSTANTIATE_TEST_SUITE_P(
     Table, Batches,
@@ -218,37 +238,79 @@ INSTANTIATE_TEST_SUITE_P(
         BatchCase{"nothing", "", 0, BatchEnd::input_end, ""},
         BatchCase{"blanks_only", " \n\t\r\n", 0, BatchEnd::input_end, ""},
         BatchCase{"whole_triples", "1 2 3\n1\n2\n3", 2, BatchEnd::input_end, ""},
-        BatchCase{"short_by_one", "1 2 3\n1 2\n", 1, BatchEnd::short_input, "the input ends after 2 of a triple's 3 values"},
-        BatchCase{"short_by_two", "1 2 3 1", 1, BatchEnd::short_input, "the input ends after 1 of a triple's 3 values"},
-        BatchCase{"bad_on_line_1", "x", 0, BatchEnd::bad_input, "line 1: 'x' is not a number"},
+        BatchCase{"short_by_one", "1 2 3\n1 2\n", 1, BatchEnd::bad_input, "|the input ends after 2 of a triple's 3 values"},
+        BatchCase{"short_by_two", "1 2 3 1", 1, BatchEnd::bad_input, "|the input ends after 1 of a triple's 3 values"},
+        BatchCase{"bad_on_line_1", "x", 0, BatchEnd::bad_input, not_x},
         // Every digit of the line number.
-        BatchCase{"bad_on_line_10", std::string(9, '\n') + "x", 0, BatchEnd::bad_input, "line 10: 'x' is not a number"},
+        BatchCase{"bad_on_line_10", std::string(9, '\n') + "x", 0, BatchEnd::bad_input, "|line 10: 'x' is not a number"},
         BatchCase{"bad_on_line_12", "1 2 3" + std::string(11, '\n') + "x", 1, BatchEnd::bad_input,
-                  "line 12: 'x' is not a number"},
+                  "|line 12: 'x' is not a number"},
         BatchCase{"bad_on_line_1000", std::string(999, '\n') + "?", 0, BatchEnd::bad_input,
-                  "line 1000: '?' is not a number"},
+                  "|line 1000: '?' is not a number"},
         // 12 is a number; the x after it stops the reading.
-        BatchCase{"digits_then_a_letter", "12x", 0, BatchEnd::bad_input, "line 1: 'x' is not a number"},
-        BatchCase{"a_sign_alone", "1 2 3 4 -\n", 1, BatchEnd::bad_input, "line 1: '-' is not a number"},
-        BatchCase{"a_sign_before_a_letter", "+x", 0, BatchEnd::bad_input, "line 1: '+x' is not a number"},
+        BatchCase{"digits_then_a_letter", "12x", 0, BatchEnd::bad_input, not_x},
+        BatchCase{"a_sign_alone", "1 2 3 4 -\n", 1, BatchEnd::bad_input, "|line 1: '-' is not a number"},
+        BatchCase{"a_sign_before_a_letter", "+x", 0, BatchEnd::bad_input, "|line 1: '+x' is not a number"},
         BatchCase{"byte_order_mark", "\xef\xbb\xbf" "1 2 3\n", 0, BatchEnd::bad_input,
-                  "line 1: '\\xef\\xbb\\xbf1' is not a number"},
+                  "|line 1: '\\xef\\xbb\\xbf1' is not a number"},
+        // Without --keep-going the first bad line ends the batch.
+        BatchCase{"stops_at_the_first", "x\n1 2 3\n", 0, BatchEnd::bad_input, not_x},
         // A read that fails is never the end: the rows before it stand.
         BatchCase{"error_after_triples", "1 2 3\n1 2 3\n", 2, BatchEnd::read_error, "", EIO},
         BatchCase{"error_inside_a_triple", "1 2 3\n1 2", 1, BatchEnd::read_error, "", EIO},
         // The digits may go on past the failed read: that triple is not whole.
         BatchCase{"error_after_digits", "1 2 3", 0, BatchEnd::read_error, "", EIO},
         BatchCase{"error_inside_a_bad_word", "1 2 3 abc", 1, BatchEnd::read_error, "", EIO},
-        BatchCase{"error_at_once", "", 0, BatchEnd::read_error, "", EISDIR}),
+        BatchCase{"error_at_once", "", 0, BatchEnd::read_error, "", EISDIR},
+        // --keep-going: each bad line said; the triple begun and the rest of
+        // its line dropped; on at the next line.
+        BatchCase{"going_on", "1 2 3\n1 x 3\n1 2 3\n", 2, BatchEnd::bad_input, "|line 2: 'x' is not a number", 0, true},
+        BatchCase{"going_on_past_two", "x\ny\n1 2 3", 1, BatchEnd::bad_input,
+                  "|line 1: 'x' is not a number|line 2: 'y' is not a number", 0, true},
+        BatchCase{"dropping_the_rest_of_the_line", "1 2 3 x 4 5 6\n1 2 3\n", 2, BatchEnd::bad_input, not_x, 0, true},
+        BatchCase{"dropping_a_triple_begun_on_a_line_before", "1 2\n x\n1 2 3", 1, BatchEnd::bad_input,
+                  "|line 2: 'x' is not a number", 0, true},
+        BatchCase{"counting_the_line_dropped", "x 1\n\ny", 0, BatchEnd::bad_input,
+                  "|line 1: 'x' is not a number|line 3: 'y' is not a number", 0, true},
+        BatchCase{"going_on_to_a_short_end", "x\n1 2", 0, BatchEnd::bad_input,
+                  "|line 1: 'x' is not a number|the input ends after 2 of a triple's 3 values", 0, true},
+        BatchCase{"going_on_to_a_failed_read", "x\n1 2 3\n", 1, BatchEnd::read_error, not_x, EIO, true},
+        BatchCase{"a_failed_read_in_the_line_dropped", "x 1 2", 0, BatchEnd::read_error, not_x, EIO, true},
+        BatchCase{"going_on_with_nothing_bad", "1 2 3\n", 1, BatchEnd::input_end, "", 0, true}),
     [](const testing::TestParamInfo<BatchCase>& row) { return std::string(row.param.name); });
 
 TEST(Batch, StopsAtTheFirstRowThatCannotBeWritten) {
   ByteSource in("1 2 3 1 2 3 1 2 3 x", 19);
   StringRows rows;
   rows.fail_after = 1;
-  const BatchOutcome outcome = run_batch(in, rows, "\r\n", Charset::utf8);
+  StringSaid said;
+  const BatchOutcome outcome = run_batch(in, rows, said, {"\r\n", Charset::utf8, Decimals::six, false});
   EXPECT_EQ(outcome.end, BatchEnd::write_error);
-  EXPECT_EQ(rows.text, "22.000000\t7.937254\t14.062746\r\n");
+  EXPECT_EQ(rows.text, "1\t2\t3\t22.000000\t7.937254\t14.062746\r\n");
+}
+
+// The values as read (after the 16-bit wrap), then the results, six
+// decimals or every decimal.
+TEST(Batch, RowsCarryTheValuesAsRead) {
+  struct Case {
+    const char* input;
+    Decimals decimals;
+    const char* row;
+  };
+  const Case cases[] = {
+      {"40000 70000 -40000", Decimals::six, "-25536\t4464\t25536\t-8192.000000\t671719104.000000\t-671727296.000000\n"},
+      {"-32768 -32768 -32768", Decimals::six, "-32768\t-32768\t-32768\t0.000000\t1859775360.000000\t-1859775360.000000\n"},
+      {"0 0 0", Decimals::exact, "0\t0\t0\t0.000000\t0.000000\t0.000000\n"},
+      {"1 2 3", Decimals::exact, "1\t2\t3\t22.000000\t7.9372539520263671875\t14.0627460479736328125\n"},
+      {"150 150 150", Decimals::exact, "150\t150\t150\t3928.000000\t38972.0078125\t-35044.0078125\n"},
+  };
+  for (const Case& c : cases) {
+    ByteSource in(c.input, std::strlen(c.input));
+    StringRows rows;
+    StringSaid said;
+    run_batch(in, rows, said, {"\n", Charset::utf8, c.decimals, false});
+    EXPECT_EQ(rows.text, c.row) << c.input;
+  }
 }
 
 TEST(Decimal, WritesEveryDigit) {

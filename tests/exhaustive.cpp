@@ -5,6 +5,11 @@
 //   magnitude, both signs, the subnormals included (2,667,577,344 values),
 //   against an exact computation of the value's millionths in 128-bit
 //   integers, which is itself first checked against the C library's %.6f;
+// - exact: the exact text of every binary32 value below 2^32 in magnitude
+//   that is a multiple of 2^-23 (every value the program makes is one),
+//   both signs, and zero (553,648,127 values), against the value times 10^23 as a
+//   128-bit integer, with its decimals cut after the last one not zero;
+//   the reference is itself first checked against the C library's %.23f;
 // - roots: rounded_root at every switch point. It is monotone, since it is
 //   a correct rounding by the three steps that evaluate.hpp states and
 //   steps_test.cpp checks, so it is right for every radicand of the range
@@ -20,7 +25,7 @@
 // They link the core as the program does, without the quick suite's
 // checked preconditions: what is checked here is the code that ships.
 //
-// Usage: exhaustive [text] [roots] [integers]   (all by default).
+// Usage: exhaustive [text] [exact] [roots] [integers]   (all by default).
 // Prints what each check covered and how long it took, and when a check
 // fails, how long it took to find the first failure; exits 1 on any.
 #include <atomic>
@@ -126,6 +131,86 @@ long long check_texts(int k, int n) {
   return static_cast<long long>(last - first);
 }
 
+// The value's exact text from the value times 10^23, an integer for a
+// multiple of 2^-23: m * 5^23 * 2^(e + 23), below 2^109; its digits with the
+// point 23 places from the right, then the zeros past the sixth decimal cut.
+// Returns the length written to out (64 bytes at least).
+std::size_t reference_exact(std::uint32_t bits, char* out) {
+  const unsigned field = (bits >> 23) & 0xFFu;
+  const std::uint64_t m = field == 0 ? bits & 0x7F'FFFFu : (bits & 0x7F'FFFFu) | 0x80'0000u;
+  const int e = (field == 0 ? -149 : static_cast<int>(field) - 150) + 23;
+  constexpr std::uint64_t five_to_23 = 11920928955078125u;
+  u128 n = static_cast<u128>(m) * five_to_23;
+  n = e >= 0 ? n << e : n >> -e;  // the caller gives only multiples of 2^-23
+  char digits[48];
+  int count = 0;
+  // At least 24 digits: one before the point.
+  do {
+    digits[count++] = static_cast<char>('0' + static_cast<int>(n % 10));
+    n /= 10;
+  } while (n != 0 || count < 24);
+  int cut = 0;  // trailing zeros to drop, leaving six decimals at least
+  while (cut < 17 && digits[cut] == '0') ++cut;
+  std::size_t length = 0;
+  if ((bits >> 31) != 0 && m != 0) out[length++] = '-';
+  for (int i = count - 1; i >= cut; --i) {
+    out[length++] = digits[i];
+    if (i == 23) out[length++] = '.';
+  }
+  return length;
+}
+
+// The reference itself, against the C library's %.23f, which glibc prints
+// exactly, on a sample of the domain.
+void check_the_exact_reference() {
+  std::mt19937 gen(20261225);
+  for (int i = 0; i != 1'000'000; ++i) {
+    const auto field = static_cast<std::uint32_t>(127 + gen() % 32);
+    const auto bits = static_cast<std::uint32_t>((gen() & 0x8000'0000u) | field << 23 | (gen() & 0x7F'FFFFu));
+    char theirs[80];
+    std::snprintf(theirs, sizeof theirs, "%.23f", static_cast<double>(std::bit_cast<float>(bits)));
+    std::string cut = theirs;
+    while (cut.size() - cut.find('.') > 7 && cut.back() == '0') cut.pop_back();
+    char mine[64];
+    const std::string ours(mine, reference_exact(bits, mine));
+    if (ours != cut) fail("the exact reference", hex_bits(bits), ours, cut);
+  }
+}
+
+// The multiples of 2^-23 below 2^32: for each biased exponent f of 1..158,
+// the fractions whose value m * 2^(f - 150) keeps no bit below 2^-23, that
+// is, those that are multiples of 2^(127 - f) where f < 127. Then zero.
+long long check_exacts(int k, int n) {
+  long long checked = 0;
+  for (std::uint32_t f = 1; f != 159; ++f) {
+    if (f < 104) continue;  // m would need more than 23 trailing zeros
+    const std::uint32_t step = f < 127 ? std::uint32_t{1} << (127 - f) : 1;
+    const std::uint32_t count = (std::uint32_t{1} << 23) / step;
+    const std::uint32_t first = static_cast<std::uint32_t>(std::uint64_t{count} * static_cast<std::uint64_t>(k) / static_cast<std::uint64_t>(n));
+    const std::uint32_t last = static_cast<std::uint32_t>(std::uint64_t{count} * static_cast<std::uint64_t>(k + 1) / static_cast<std::uint64_t>(n));
+    for (std::uint32_t j = first; j != last; ++j) {
+      for (const std::uint32_t sign : {0u, 0x8000'0000u}) {
+        const std::uint32_t bits = sign | f << 23 | j * step;
+        char got[exact_max];
+        char want[64];
+        const std::size_t got_length = exact(Single{bits}, got);
+        const std::size_t want_length = reference_exact(bits, want);
+        if (got_length != want_length || std::memcmp(got, want, got_length) != 0) {
+          fail("exact text", hex_bits(bits), std::string(got, got_length), std::string(want, want_length));
+        }
+        ++checked;
+      }
+    }
+  }
+  if (k == 0) {
+    char got[exact_max];
+    const std::string zero(got, exact(Single{0}, got));
+    if (zero != "0.000000") fail("exact text", "0", zero, "0.000000");
+    ++checked;
+  }
+  return checked;
+}
+
 // The largest radicand: all three inputs -32768.
 constexpr std::uint64_t largest_d = 3 * (std::uint64_t{1} << 60) + 3 * (std::uint64_t{1} << 30);
 
@@ -215,6 +300,13 @@ int main(int argc, char** argv) {
     const long long n = on_all_cores(check_texts);
     std::printf("exhaustive: the text of every binary32 below 2^32, both signs: %lld checked (%.1f s)\n", n,
                 seconds() - begun);
+  }
+  if (wanted(argc, argv, "exact")) {
+    check_the_exact_reference();
+    const double begun = seconds();
+    const long long n = on_all_cores(check_exacts);
+    std::printf("exhaustive: the exact text of every multiple of 2^-23 below 2^32, both signs: %lld checked (%.1f s)\n",
+                n, seconds() - begun);
   }
   if (wanted(argc, argv, "roots")) {
     const double begun = seconds();

@@ -8,6 +8,7 @@
 #include <ostream>
 #include <random>
 #include <string>
+#include <utility>
 
 #include "core_cases.hpp"
 #include "reference.hpp"
@@ -45,6 +46,34 @@ TEST(FixedText, AgreesWithTheCLibrary) {
     const float v = std::bit_cast<float>(bits);
     ASSERT_EQ(fixed_text(v), printf_text(v)) << reference::hex(v);
   }
+}
+
+}  // namespace
+
+namespace {
+
+std::string exact_text(float v) {
+  char out[abceval::exact_max];
+  return {out, abceval::exact(abceval::Single{std::bit_cast<std::uint32_t>(v)}, out)};
+}
+
+// Every decimal the value has, at least six: each row's value is exact in
+// binary32, and its text is its decimal expansion.
+TEST(ExactText, HasEveryDecimalAndAtLeastSix) {
+  const std::pair<float, const char*> rows[] = {
+      {0.0f, "0.000000"},
+      {22.0f, "22.000000"},
+      {-0.5f, "-0.500000"},
+      {7.9372539520263671875f, "7.9372539520263671875"},
+      {38972.0078125f, "38972.0078125"},
+      {0x1p-23f, "0.00000011920928955078125"},  // 23 decimals, the most
+      {0x1.9p-19f, "0.00000298023223876953125"},
+      {-0x1.fffffep+7f, "-255.9999847412109375"},
+      {1859775360.0f, "1859775360.000000"},
+      {-1859808128.0f, "-1859808128.000000"},
+      {0x1.fffffep+31f, "4294967040.000000"},
+  };
+  for (const auto& [value, text] : rows) EXPECT_EQ(exact_text(value), text) << reference::hex(value);
 }
 
 }  // namespace

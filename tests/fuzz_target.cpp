@@ -11,6 +11,7 @@
 // rules written apart from the program's reading and quoting.
 #include <cstddef>
 #include <cstdint>
+#include <array>
 #include <cstdlib>
 #include <string>
 #include <vector>
@@ -185,30 +186,35 @@ std::string quote_by_the_rules(const std::uint8_t* data, std::size_t size, std::
 }
 
 struct ModelBatch {
-  std::vector<int> t1s;  // each row's t1
+  std::vector<std::array<long long, 3>> triples;  // each row's values
   BatchEnd end = BatchEnd::input_end;
-  std::string said;
+  std::string said;  // each line said, after a "|"
 };
 
 // The batch as its rules say it: numbers by the input rules, three to a
 // row; at the end of the data inside a triple, or at something else where a
-// number was expected, a line that says so. With `fails`, looking past the
+// number was expected, a line that says so, and with `keep_going` the rest
+// of that line dropped with the triple begun. With `fails`, looking past the
 // data's end meets a failed read instead of the end.
-ModelBatch batch_by_the_rules(const std::uint8_t* data, std::size_t size, bool fails) {
+ModelBatch batch_by_the_rules(const std::uint8_t* data, std::size_t size, bool fails, bool keep_going) {
   const auto is_blank = [](std::uint8_t b) { return b == ' ' || (b >= '\t' && b <= '\r'); };
   const auto is_digit = [](std::uint8_t b) { return b >= '0' && b <= '9'; };
   ModelBatch m;
   std::vector<long long> triple;
+  bool bad = false;
   std::size_t i = 0;
   for (;;) {
     while (i != size && is_blank(data[i])) ++i;
     if (i == size) {
       if (fails) {
         m.end = BatchEnd::read_error;
-      } else if (!triple.empty()) {
-        m.end = BatchEnd::short_input;
-        m.said = "the input ends after " + std::to_string(triple.size()) + " of a triple's 3 values";
+        return m;
       }
+      if (!triple.empty()) {
+        bad = true;
+        m.said += "|the input ends after " + std::to_string(triple.size()) + " of a triple's 3 values";
+      }
+      m.end = bad ? BatchEnd::bad_input : BatchEnd::input_end;
       return m;
     }
     const std::size_t start = i;
@@ -229,9 +235,20 @@ ModelBatch batch_by_the_rules(const std::uint8_t* data, std::size_t size, bool f
       }
       long line = 1;
       for (std::size_t j = 0; j != start; ++j) line += data[j] == '\n' ? 1 : 0;
-      m.end = BatchEnd::bad_input;
-      m.said = "line " + std::to_string(line) + ": '" + word + "' is not a number";
-      return m;
+      bad = true;
+      m.said += "|line " + std::to_string(line) + ": '" + word + "' is not a number";
+      if (!keep_going) {
+        m.end = BatchEnd::bad_input;
+        return m;
+      }
+      triple.clear();
+      i = start;
+      while (i != size && data[i] != '\n') ++i;
+      if (i == size && fails) {
+        m.end = BatchEnd::read_error;
+        return m;
+      }
+      continue;
     }
     if (i == size && fails) {
       m.end = BatchEnd::read_error;
@@ -244,7 +261,7 @@ ModelBatch batch_by_the_rules(const std::uint8_t* data, std::size_t size, bool f
     long long number = huge ? (minus ? -2147483648LL : 2147483647LL) : std::stoll(digits) * (minus ? -1 : 1);
     triple.push_back(wrap16(number));
     if (triple.size() == 3) {
-      m.t1s.push_back(wrap16(2 * (triple[0] * triple[1] + triple[1] * triple[2] + triple[2] * triple[0])));
+      m.triples.push_back({triple[0], triple[1], triple[2]});
       triple.clear();
     }
   }
@@ -272,36 +289,58 @@ struct Served {
   }
 };
 
-struct KeptRows {
+struct Kept {
   std::vector<std::string> rows;
+  std::string said;
 
   static bool put(void* self, std::string_view row) {
-    static_cast<KeptRows*>(self)->rows.emplace_back(row);
+    static_cast<Kept*>(self)->rows.emplace_back(row);
+    return true;
+  }
+  static bool say(void* self, std::string_view line) {
+    std::string& said = static_cast<Kept*>(self)->said;
+    said += '|';
+    said.append(line);
     return true;
   }
 };
 
+// The fields of a row, split at its tabs, its line end dropped.
+std::vector<std::string> fields(const std::string& row) {
+  std::vector<std::string> out(1);
+  for (std::size_t j = 0; j + 1 < row.size(); ++j) {
+    if (row[j] == '\t') {
+      out.emplace_back();
+    } else {
+      out.back() += row[j];
+    }
+  }
+  return out;
+}
+
 void check_batch(const std::uint8_t* data, std::size_t size) {
   if (size == 0) return;
   const bool fails = (data[0] & 0x80) != 0;
-  const std::size_t piece = (data[0] & 0x7F) == 0 ? size : data[0] & 0x7F;
+  const bool keep_going = (data[0] & 0x40) != 0;
+  const std::size_t piece = (data[0] & 0x3F) == 0 ? size : data[0] & 0x3F;
   Served served{data + 1, size - 1, piece, fails};
   ByteSource in(&Served::refill, &served);
-  KeptRows rows;
-  const BatchOutcome got = run_batch(in, {&KeptRows::put, &rows}, "\n", Charset::utf8);
-  const ModelBatch want = batch_by_the_rules(data + 1, size - 1, fails);
+  Kept kept;
+  const BatchOutcome got = run_batch(in, {&Kept::put, &kept}, {&Kept::say, &kept},
+                                     {"\n", Charset::utf8, Decimals::six, keep_going});
+  const ModelBatch want = batch_by_the_rules(data + 1, size - 1, fails, keep_going);
   require(got.end == want.end);
-  require(std::string(got.said()) == want.said);
+  require(kept.said == want.said);
   require(got.error == (want.end == BatchEnd::read_error ? 5 : 0));
-  require(rows.rows.size() == want.t1s.size());
-  for (std::size_t r = 0; r != rows.rows.size(); ++r) {
-    const std::string& row = rows.rows[r];
-    const std::size_t tab1 = row.find('\t');
-    const std::size_t tab2 = row.find('\t', tab1 + 1);
-    require(tab1 != std::string::npos && tab2 != std::string::npos && row.back() == '\n');
-    require(row.substr(0, tab1) == std::to_string(want.t1s[r]) + ".000000");
-    require(has_fixed_shape(row.substr(tab1 + 1, tab2 - tab1 - 1)));
-    require(has_fixed_shape(row.substr(tab2 + 1, row.size() - tab2 - 2)));
+  require(kept.rows.size() == want.triples.size());
+  for (std::size_t r = 0; r != kept.rows.size(); ++r) {
+    const std::string& row = kept.rows[r];
+    const std::vector<std::string> f = fields(row);
+    const auto& v = want.triples[r];
+    require(row.back() == '\n' && f.size() == 6);
+    for (std::size_t k = 0; k != 3; ++k) require(f[k] == std::to_string(v[k]));
+    require(f[3] == std::to_string(wrap16(2 * (v[0] * v[1] + v[1] * v[2] + v[2] * v[0]))) + ".000000");
+    require(has_fixed_shape(f[4]) && has_fixed_shape(f[5]));
   }
 }
 

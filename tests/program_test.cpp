@@ -262,11 +262,11 @@ INSTANTIATE_TEST_SUITE_P(Table, Dialogues, testing::ValuesIn(load_dialogues(ABCE
 // A program that travels with its manual names that file instead:
 // ABCEVAL_MANUAL_LINE gives the line it must end with.
 #ifdef ABCEVAL_CRLF
-const std::string usage_line = "usage: abceval [-h | --help | /? | --version | --batch]";
+const std::string usage_line = "usage: abceval [-h | --help | /? | --version]";
 const std::string installed_manual_line = "The manual: abceval.txt, beside abceval.exe";
 const std::vector<std::string> help_requests = {"--help", "-h", "/?"};
 #else
-const std::string usage_line = "usage: abceval [-h | --help | --version | --batch]";
+const std::string usage_line = "usage: abceval [-h | --help | --version]";
 const std::string installed_manual_line = "The manual: man abceval";
 const std::vector<std::string> help_requests = {"--help", "-h"};
 #endif
@@ -277,7 +277,10 @@ TEST(Arguments, HelpGoesToStandardOutputWithStatus0) {
   for (const std::string& request : help_requests) {
     for (const Out where : {Out::pipe, Out::file}) {
       const Outcome r = run_with({request}, where);
-      EXPECT_TRUE(r.out.starts_with(lines(usage_line + "\n       abceval [--] A B C\n\n"))) << request << ": " << r.out;
+      EXPECT_TRUE(r.out.starts_with(lines(usage_line +
+                                          "\n       abceval [--exact] [--] [A B C]\n"
+                                          "       abceval --batch [--keep-going] [--exact]\n\n")))
+          << request << ": " << r.out;
       // Every exit status with its words, as the one list of them has them.
       std::string statuses = "\nExit status:\n";
       for (const abceval::ExitStatus& status : abceval::exit_statuses) {
@@ -330,18 +333,14 @@ INSTANTIATE_TEST_SUITE_P(Table, UsageErrors,
                                          Misuse{{"--batches"}, "--batches"}, Misuse{{"-hv"}, "-hv"}, Misuse{{""}, ""},
                                          Misuse{{"1"}, "1"}));
 
-// Neither one option nor three values: the mistake is the count, whatever
-// the words, and an option among other arguments is one.
+// Options, then neither none nor three values: the mistake is the count,
+// whatever the words, and an option among the numbers is one.
 TEST(UsageErrors, AnyOtherCountSaysWhatIsExpected) {
-  for (const std::vector<std::string>& arguments : std::vector<std::vector<std::string>>{{"--help", "--version"},
-                                                                                         {"--help", "x"},
-                                                                                         {"x", "--help"},
-                                                                                         {"-h", "-h"},
+  for (const std::vector<std::string>& arguments : std::vector<std::vector<std::string>>{{"x", "--help"},
                                                                                          {"1", "2"},
                                                                                          {"1", "2", "3", "4"},
-                                                                                         {"--batch", "1", "2", "3"},
-                                                                                         {"--help", "1", "2"},
-                                                                                         {"--"},
+                                                                                         {"--exact", "1", "2"},
+                                                                                         {"1", "2", "--exact"},
                                                                                          {"--", "1", "2"}}) {
     const Outcome r = run_with(arguments);
     EXPECT_EQ(r.out, "") << arguments[0];
@@ -351,12 +350,32 @@ TEST(UsageErrors, AnyOtherCountSaysWhatIsExpected) {
   }
 }
 
+// Options that mean nothing as they are given: each named, status 64.
+TEST(UsageErrors, NameTheCombinationThatMeansNothing) {
+  for (const Misuse& row : {Misuse{{"--help", "--version"}, "'--help' stands alone"},
+                            Misuse{{"--batch", "-h"}, "'-h' stands alone"},
+                            Misuse{{"--version", "1", "2", "3"}, "'--version' stands alone"},
+                            Misuse{{"--exact", "--exact"}, "'--exact' is given twice"},
+                            Misuse{{"--batch", "--keep-going", "--batch"}, "'--batch' is given twice"},
+                            Misuse{{"--batch", "1", "2", "3"},
+                                   "--batch reads its numbers from standard input, not from the arguments"},
+                            Misuse{{"--keep-going"}, "--keep-going goes with --batch"},
+                            Misuse{{"--keep-going", "1", "2", "3"}, "--keep-going goes with --batch"},
+                            Misuse{{"-x", "2", "3"}, "unknown argument '-x'"},
+                            Misuse{{"--batch", "--exactly"}, "unknown argument '--exactly'"}}) {
+    const Outcome r = run_with(row.arguments);
+    EXPECT_EQ(r.out, "") << row;
+    EXPECT_EQ(r.err, lines("abceval: " + row.named + " (abceval --help tells the usage)\n")) << row;
+    EXPECT_EQ(exit_status(r), 64) << row;
+  }
+}
+
 // Three arguments, one of them not a whole number: the first such is named,
 // and nothing is evaluated.
 TEST(UsageErrors, NameTheFirstArgumentThatIsNotAWholeNumber) {
   for (const Misuse& row :
        {Misuse{{"1x", "2", "y"}, "1x"}, Misuse{{"1", "", "3"}, ""}, Misuse{{"1", "2", "0x10"}, "0x10"},
-        Misuse{{"1.5", "2", "3"}, "1.5"}, Misuse{{"-", "2", "3"}, "-"}, Misuse{{"--", "1", "--help", "3"}, "--help"}}) {
+        Misuse{{"1.5", "2", "3"}, "1.5"}, Misuse{{"1", "-", "3"}, "-"}, Misuse{{"--", "1", "--help", "3"}, "--help"}}) {
     const Outcome r = run_with(row.arguments);
     EXPECT_EQ(r.out, "") << row;
     EXPECT_EQ(r.err, lines("abceval: '" + row.named + "' is not a whole number (abceval --help tells the usage)\n"))
@@ -388,12 +407,28 @@ std::vector<std::pair<Dialogue, std::vector<std::string>>> triples_of_the_table(
   return triples;
 }
 
-// The three lines of a dialogue, as a batch writes them: one, with tabs.
-std::string as_row(std::string output) {
+// A whole number's 16-bit value, by the typed rules: the low 16 bits of
+// the magnitude (or of its negation after "-"); -1, or 0 after "-", past 32
+// bits.
+long value16(const std::string& word) {
+  const bool minus = word[0] == '-';
+  std::string digits = word.substr(word[0] == '-' || word[0] == '+' ? 1 : 0);
+  digits.erase(0, std::min(digits.find_first_not_of('0'), digits.size() - 1));
+  if (digits.size() > 10 || (digits.size() == 10 && digits >= "4294967296")) return minus ? 0 : -1;
+  const std::uint32_t m = static_cast<std::uint32_t>(std::stoull(digits));
+  const auto low = static_cast<std::uint16_t>(minus ? 0u - m : m);
+  return low >= 32768 ? static_cast<long>(low) - 65536 : low;
+}
+
+// The three lines of a dialogue for the words, as a batch writes them: the
+// values as read, then the three results, with tabs.
+std::string as_row(const std::vector<std::string>& words, std::string output) {
   for (std::size_t i = 0; i + 1 < output.size(); ++i) {
     if (output[i] == '\n') output[i] = '\t';
   }
-  return output;
+  std::string values;
+  for (const std::string& word : words) values += std::to_string(value16(word)) + '\t';
+  return values + output;
 }
 
 TEST(ValuesAsArguments, PrintTheDialoguesLinesWithoutPromptOrWait) {
@@ -424,7 +459,7 @@ TEST(Batch, WritesOneRowPerTripleWithTheDialoguesValues) {
   std::string want;
   for (const auto& [row, words] : triples_of_the_table()) {
     input += row.input + "\n";
-    want += as_row(row.output);
+    want += as_row(words, row.output);
   }
   for (const Out where : {Out::pipe, Out::file}) {
     const Outcome r = batch(input, where);
@@ -433,7 +468,11 @@ TEST(Batch, WritesOneRowPerTripleWithTheDialoguesValues) {
     EXPECT_EQ(exit_status(r), 0);
   }
   // Six numbers on one line are two triples.
-  EXPECT_EQ(batch("1 2 3 -1 2 3\n").out, lines("22.000000\t7.937254\t14.062746\n2.000000\t7.937254\t-5.937254\n"));
+  EXPECT_EQ(batch("1 2 3 -1 2 3\n").out,
+            lines("1\t2\t3\t22.000000\t7.937254\t14.062746\n-1\t2\t3\t2.000000\t7.937254\t-5.937254\n"));
+  // The values as read, after the 16-bit wrap.
+  EXPECT_EQ(batch("40000 70000 -40000\n").out,
+            lines("-25536\t4464\t25536\t-8192.000000\t671719104.000000\t-671727296.000000\n"));
 }
 
 // A sample of triples, against the program's own evaluation of each given
@@ -456,12 +495,9 @@ TEST(Batch, AgreesWithTheValuesAsArgumentsOnASample) {
     input += words[0] + ' ' + words[1] + ' ' + words[2] + '\n';
     const Outcome one = run_with(words);
     ASSERT_EQ(exit_status(one), 0);
-    std::string row = one.out;
+    std::string row = as_row(words, one.out);
 #ifdef ABCEVAL_CRLF
-    row = as_row(row);
     for (std::size_t at; (at = row.find("\r\t")) != std::string::npos;) row.erase(at, 1);
-#else
-    row = as_row(row);
 #endif
     want += row;
   }
@@ -487,7 +523,7 @@ TEST_P(BadBatches, WriteWhatCameBeforeAndSayWhere) {
   EXPECT_EQ(exit_status(r), 1);
 }
 
-const std::string row_123 = "22.000000\t7.937254\t14.062746\n";
+const std::string row_123 = "1\t2\t3\t22.000000\t7.937254\t14.062746\n";
 
 INSTANTIATE_TEST_SUITE_P(
     Table, BadBatches,
@@ -523,6 +559,56 @@ INSTANTIATE_TEST_SUITE_P(
                     BadBatch{"1 2 3\n4 5\n", row_123, "the input ends after 2 of a triple's 3 values"},
                     BadBatch{"1 2 3 4", row_123, "the input ends after 1 of a triple's 3 values"}));
 
+struct WithOptions {
+  const char* name;
+  std::vector<std::string> arguments;
+  std::string input;
+  std::string out;  // with "\n" for the system's line end
+  std::string err;
+  int status;
+};
+
+std::ostream& operator<<(std::ostream& os, const WithOptions& row) { return os << row.name; }
+
+class Options : public testing::TestWithParam<WithOptions> {};
+
+// --exact and --keep-going wherever they go: the dialogue, three numbers,
+// the batch.
+TEST_P(Options, DoWhatTheySay) {
+  const WithOptions& row = GetParam();
+  const Outcome r =
+      run_fed([&](int fd, pid_t) { write_all(fd, row.input.data(), row.input.size()); }, Out::pipe, row.arguments);
+  EXPECT_EQ(r.out, lines(row.out));
+  EXPECT_EQ(r.err, lines(row.err));
+  EXPECT_EQ(exit_status(r), row.status);
+}
+
+const std::string exact_123 = "22.000000\n7.9372539520263671875\n14.0627460479736328125\n";
+
+INSTANTIATE_TEST_SUITE_P(
+    Table, Options,
+    testing::Values(
+        WithOptions{"exact_values", {"--exact", "1", "2", "3"}, "", exact_123, "", 0},
+        WithOptions{"exact_values_after_a_mark", {"--exact", "--", "150", "150", "150"}, "",
+                    "3928.000000\n38972.0078125\n-35044.0078125\n", "", 0},
+        WithOptions{"exact_dialogue", {"--exact"}, "1 2 3\n", prompt + exact_123, "", 0},
+        WithOptions{"exact_dialogue_short", {"--exact"}, "1 2\n", prompt + "4.000000\n3.000000\n1.000000\n", "", 1},
+        WithOptions{"exact_batch", {"--batch", "--exact"}, "1 2 3\n-32768 -32768 -32768\n",
+                    "1\t2\t3\t22.000000\t7.9372539520263671875\t14.0627460479736328125\n"
+                    "-32768\t-32768\t-32768\t0.000000\t1859775360.000000\t-1859775360.000000\n",
+                    "", 0},
+        WithOptions{"keep_going", {"--batch", "--keep-going"}, "1 2 3\nx 4 5\n1 2 3\n1 2 +\n\n1 2 3\n",
+                    row_123 + row_123 + row_123,
+                    "abceval: line 2: 'x' is not a number\nabceval: line 4: '+' is not a number\n", 1},
+        WithOptions{"keep_going_to_a_short_end", {"--keep-going", "--batch"}, "x\n1 2",
+                    "", "abceval: line 1: 'x' is not a number\nabceval: the input ends after 2 of a triple's 3 values\n",
+                    1},
+        WithOptions{"keep_going_with_nothing_bad", {"--batch", "--keep-going"}, "1 2 3\n", row_123, "", 0},
+        WithOptions{"keep_going_exactly", {"--batch", "--keep-going", "--exact"}, "?\n150 150 150\n",
+                    "150\t150\t150\t3928.000000\t38972.0078125\t-35044.0078125\n",
+                    "abceval: line 1: '?' is not a number\n", 1}),
+    [](const testing::TestParamInfo<WithOptions>& row) { return std::string(row.param.name); });
+
 TEST(Batch, OfNothingWritesNothing) {
   for (const std::string input : {"", "\n", " \t\r\n\n"}) {
     const Outcome r = batch(input);
@@ -551,7 +637,7 @@ TEST(Batch, RunsInConstantMemory) {
   const Outcome large = run_fed(triples(1'000'000), Out::file, {"--batch"}, {.peak = true});
   ASSERT_GT(small.max_rss_kib, 0) << "no peak from " << time_program;
   EXPECT_EQ(exit_status(large), 0);
-  EXPECT_EQ(large.out.size(), 1'000'000 * lines("-27218.000000\t76142056.000000\t-76169272.000000\n").size());
+  EXPECT_EQ(large.out.size(), 1'000'000 * lines("-8122\t1103\t9225\t-27218.000000\t76142056.000000\t-76169272.000000\n").size());
 #ifndef ABCEVAL_SANITIZED
   // (A sanitizer's runtime keeps records of its own that grow with the run.)
   EXPECT_LT(large.max_rss_kib, small.max_rss_kib + 1024) << "10^4 triples: " << small.max_rss_kib << " KiB";

@@ -19,18 +19,21 @@ struct Option {
   Request request;
 };
 
+// --exact and --keep-going ask for nothing of their own: they are `values`
+// and `dialogue` here, told apart by their words.
 constexpr Option option_words[] = {
-    {"--help", Request::help},   {"-h", Request::help}, {"--version", Request::version},
-    {"--batch", Request::batch}, {"/?", Request::help},  // last: only where /? is the custom
+    {"--help", Request::help},      {"-h", Request::help},          {"--version", Request::version},
+    {"--batch", Request::batch},    {"--exact", Request::values},   {"--keep-going", Request::dialogue},
+    {"/?", Request::help},  // last: only where /? is the custom
 };
 
-// The request an option's word makes, or `dialogue` for any other word.
-Request option(const char* argument, bool slash_help) {
+// The option the word is, or none.
+const Option* option(const char* argument, bool slash_help) {
   for (const Option& o : option_words) {
     if (o.word[0] == '/' && !slash_help) break;
-    if (is(argument, o.word)) return o.request;
+    if (is(argument, o.word)) return &o;
   }
-  return Request::dialogue;
+  return nullptr;
 }
 
 // The length of an argument that is an optional sign and one or more
@@ -48,35 +51,55 @@ std::size_t whole_number_length(const char* argument) {
 
 Arguments parse_arguments(int argc, const char* const* argv, bool slash_help) {
   Arguments arguments;
-  if (argc <= 1) return arguments;
-  const char* const first = argv[1];
-  const bool marked = is(first, "--");
-  if (argc == 2 && !marked) {
-    arguments.request = option(first, slash_help);
-    if (arguments.request == Request::dialogue) {
-      arguments.request = Request::unknown_argument;
-      arguments.offending = first;
-    }
+  const auto refuse = [&arguments](Request why, const char* offending) {
+    arguments.request = why;
+    arguments.offending = offending != nullptr ? offending : "";
     return arguments;
-  }
-  // Three numbers, after a "--" or not; an option among them is the count's
-  // mistake, not a number's.
-  const int given = marked ? 2 : 1;
-  arguments.request = Request::wrong_count;
-  if (argc - given != 3) return arguments;
-  std::int16_t values[3];
-  for (int i = 0; i != 3; ++i) {
-    const char* const argument = argv[given + i];
-    if (!marked && option(argument, slash_help) != Request::dialogue) return arguments;
-    const std::size_t length = whole_number_length(argument);
-    if (length == 0) {
-      arguments.request = Request::not_a_number;
-      arguments.offending = argument;
+  };
+  bool batch = false;
+  int i = 1;
+  bool marked = false;
+  // The options: words that start with "-" and are no number, and /? where
+  // it is the custom, up to a "--" or the first other word.
+  for (; i < argc; ++i) {
+    const char* const word = argv[i];
+    if (is(word, "--")) {
+      marked = true;
+      ++i;
+      break;
+    }
+    const Option* const o = option(word, slash_help);
+    if (o == nullptr && (word[0] != '-' || whole_number_length(word) != 0)) break;
+    if (o == nullptr) return refuse(Request::unknown_argument, word);
+    if (o->request == Request::help || o->request == Request::version) {
+      if (argc != 2) return refuse(Request::stands_alone, word);
+      arguments.request = o->request;
       return arguments;
     }
+    bool& flag = o->request == Request::batch ? batch : o->request == Request::values ? arguments.exact : arguments.keep_going;
+    if (flag) return refuse(Request::given_twice, word);
+    flag = true;
+  }
+  const int numbers = argc - i;
+  // One word alone that is no option: what was meant is not known.
+  if (numbers == 1 && i == 1) return refuse(Request::unknown_argument, argv[1]);
+  if (batch && numbers != 0) return refuse(Request::batch_with_numbers, nullptr);
+  if (arguments.keep_going && !batch) return refuse(Request::keep_going_without_batch, nullptr);
+  if (numbers == 0) {
+    arguments.request = batch ? Request::batch : Request::dialogue;
+    return arguments;
+  }
+  // An option among the numbers is the count's mistake, not a number's.
+  if (numbers != 3) return refuse(Request::wrong_count, nullptr);
+  std::int16_t values[3];
+  for (int k = 0; k != 3; ++k) {
+    const char* const argument = argv[i + k];
+    if (!marked && option(argument, slash_help) != nullptr) return refuse(Request::wrong_count, nullptr);
+    const std::size_t length = whole_number_length(argument);
+    if (length == 0) return refuse(Request::not_a_number, argument);
     ByteSource digits(argument, length);
     std::uint32_t lines = 0;
-    values[i] = scan_number(digits, lines).value;
+    values[k] = scan_number(digits, lines).value;
   }
   arguments.values = {values[0], values[1], values[2], 3};
   arguments.request = Request::values;
@@ -89,8 +112,9 @@ namespace {
 constexpr std::string_view usage = "usage: abceval [-h | --help | ";
 constexpr std::string_view usage_slash = "/? | ";
 constexpr std::string_view body =
-    "--version | --batch]\n"
-    "       abceval [--] A B C\n"
+    "--version]\n"
+    "       abceval [--exact] [--] [A B C]\n"
+    "       abceval --batch [--keep-going] [--exact]\n"
     "\n"
     "Reads three whole numbers a, b and c and prints, with six decimals,\n"
     "  t1 = a(b+c) + b(c+a) + c(b+a), in 16-bit arithmetic (so it wraps),\n"
@@ -100,16 +124,20 @@ constexpr std::string_view body =
     "low 16 bits are kept. Reading stops at anything else; values not read are 0.\n"
     "\n"
     "Given A B C, it prints their three lines without prompt or key wait. --batch\n"
-    "reads triples from standard input to its end and writes t1, t2 and t of each\n"
-    "on a line, separated by tabs; at a terminal, it ends with ";
+    "reads triples from standard input to its end and writes, for each, on a line,\n"
+    "the three values as read, then t1, t2 and t, separated by tabs; at a\n"
+    "terminal, it ends with ";
 constexpr std::string_view first_options =
     ".\n"
     "\n"
-    "  -h, --help  show this help and exit\n";
-constexpr std::string_view options_slash = "  /?          the same\n";
+    "Options come first, each at most once; -- may end them.\n"
+    "  -h, --help    show this help and exit\n";
+constexpr std::string_view options_slash = "  /?            the same\n";
 constexpr std::string_view more_options =
-    "  --version   show the version and exit\n"
-    "  --batch     evaluate every triple of standard input, one line each\n"
+    "  --version     show the version and exit\n"
+    "  --batch       evaluate every triple of standard input, one line each\n"
+    "  --keep-going  with --batch: say each bad line and go on at the next\n"
+    "  --exact       write every value exactly, with all its decimals (at least 6)\n"
     "\n"
     "Exit status:\n";
 constexpr std::string_view manual = "\nThe manual: ";

@@ -1,7 +1,9 @@
-// The command line: with no arguments the program holds its dialogue; with
-// three numbers it evaluates them; --batch evaluates every triple of
-// standard input; it also answers --help and --version, and /? where that
-// is the custom.
+// The command line: options first, each at most once, then none or three
+// numbers (a "--" may end the options). With no numbers the program holds
+// its dialogue; with three it evaluates them; --batch evaluates every triple
+// of standard input, and --keep-going lets it go on past bad lines; --exact
+// writes every value's exact decimal value. It also answers --help and
+// --version, alone, and /? where that is the custom.
 #pragma once
 
 #include <string_view>
@@ -17,21 +19,28 @@ enum class Request {
   batch,
   help,
   version,
-  unknown_argument,  // one argument, not an option: `offending`
-  not_a_number,      // three, of which `offending` is the first not a whole number
-  wrong_count,       // any other count, or an option among others
+  unknown_argument,          // `offending`: an unknown option, or one argument that is no option
+  not_a_number,              // three, of which `offending` is the first not a whole number
+  wrong_count,               // another count of numbers, or an option among them
+  given_twice,               // the option `offending`, given again
+  stands_alone,              // `offending`, --help or --version, beside other arguments
+  batch_with_numbers,        // --batch and numbers
+  keep_going_without_batch,  // --keep-going, and no --batch
 };
 
 struct Arguments {
   Request request = Request::dialogue;
   std::string_view offending;
   Values values;
+  bool exact = false;       // --exact: every value's exact decimal value
+  bool keep_going = false;  // --keep-going: a batch goes on past bad lines
 };
 
-// What the arguments after the program's name ask for: none, one option,
-// or three whole numbers (after an optional "--"), each an optional sign and
-// decimal digits, read as typed numbers are. -h is --help, and `slash_help`
-// makes /? the same too.
+// What the arguments after the program's name ask for: options, each at
+// most once, then none or three whole numbers (after an optional "--"), each
+// an optional sign and decimal digits, read as typed numbers are. A word
+// that starts with "-" and is no number is an option; -h is --help, and
+// `slash_help` makes /? the same too. --help and --version stand alone.
 Arguments parse_arguments(int argc, const char* const* argv, bool slash_help);
 
 // The help, in pieces: lines each ending in '\n', which the caller writes

@@ -2,14 +2,23 @@
 
 #include <initializer_list>
 
-
 namespace abceval {
 
-std::string_view row_text(const Results& r, std::string_view between, std::string_view end, char (&room)[row_room]) {
+std::string_view row_text(const std::int16_t* values, const Results& r, Decimals decimals, std::string_view between,
+                          std::string_view end, char (&room)[row_room]) {
   std::size_t n = 0;
-  const Single values[] = {r.t1, r.t2, r.t};
+  if (values != nullptr) {
+    for (int i = 0; i != 3; ++i) {
+      const int v = values[i];
+      if (v < 0) room[n++] = '-';
+      char digits[10];
+      for (const char ch : decimal(static_cast<std::uint32_t>(v < 0 ? -v : v), digits)) room[n++] = ch;
+      for (const char ch : between) room[n++] = ch;
+    }
+  }
+  const Single results[] = {r.t1, r.t2, r.t};
   for (int i = 0; i != 3; ++i) {
-    n += fixed(values[i], room + n);
+    n += decimals == Decimals::exact ? exact(results[i], room + n) : fixed(results[i], room + n);
     for (const char ch : i == 2 ? end : between) room[n++] = ch;
   }
   return {room, n};
@@ -26,18 +35,31 @@ std::string_view decimal(std::uint32_t n, char (&digits)[10]) {
 
 namespace {
 
-// Appends the parts to the outcome's message; they fit its room by its size.
-void say(BatchOutcome& outcome, std::initializer_list<std::string_view> parts) {
-  for (const std::string_view part : parts) {
-    for (const char ch : part) outcome.message[outcome.message_size++] = ch;
+// A line that tells of bad input, made from its parts; they fit its room by
+// its size.
+struct Message {
+  char text[batch_message_room];
+  std::size_t size = 0;
+
+  Message(std::initializer_list<std::string_view> parts) {
+    for (const std::string_view part : parts) {
+      for (const char ch : part) text[size++] = ch;
+    }
   }
-}
+  operator std::string_view() const { return {text, size}; }
+};
 
 }  // namespace
 
-BatchOutcome run_batch(ByteSource& in, Rows out, std::string_view line_end, Charset charset) {
+BatchOutcome run_batch(ByteSource& in, Rows out, Said said, const BatchStyle& style) {
   BatchOutcome outcome;
   std::uint32_t lines = 0;
+  bool bad = false;
+  const auto failed_read = [&in, &outcome] {
+    outcome.end = BatchEnd::read_error;
+    outcome.error = in.error();
+    return outcome;
+  };
   for (;;) {
     std::int16_t v[3] = {};
     int read = 0;
@@ -47,41 +69,46 @@ BatchOutcome run_batch(ByteSource& in, Rows out, std::string_view line_end, Char
       if (scan.found != Found::number) break;
       v[read] = scan.value;
     }
-    if (read != 3) {
-      switch (scan.found) {
-        case Found::end:
-          if (read != 0) {
-            outcome.end = BatchEnd::short_input;
-            const char count = static_cast<char>('0' + read);
-            say(outcome, {"the input ends after ", {&count, 1}, " of a triple's 3 values"});
-          }
-          break;
-        case Found::error:
-          outcome.end = BatchEnd::read_error;
-          outcome.error = in.error();
-          break;
-        default: {
-          outcome.end = BatchEnd::bad_input;
-          char digits[10];
-          char word[quoted_room];
-          const std::string_view quoted = quote_word(in, scan.sign, charset, word);
-          if (in.error() != 0) {
-            // The word may go on past the failed read: the failure is what to say.
-            outcome.end = BatchEnd::read_error;
-            outcome.error = in.error();
-            break;
-          }
-          say(outcome, {"line ", decimal(lines + 1, digits), ": '", quoted, "' is not a number"});
-          break;
+    if (read == 3) {
+      char room[row_room];
+      if (!out.put(out.context, row_text(v, evaluate(v[0], v[1], v[2]), style.decimals, "\t", style.line_end, room))) {
+        outcome.end = BatchEnd::write_error;
+        return outcome;
+      }
+      continue;
+    }
+    if (scan.found == Found::error) return failed_read();
+    if (scan.found == Found::end) {
+      if (read != 0) {
+        const char count = static_cast<char>('0' + read);
+        bad = true;
+        if (!said.say(said.context, Message{"the input ends after ", {&count, 1}, " of a triple's 3 values"})) {
+          outcome.end = BatchEnd::write_error;
+          return outcome;
         }
       }
+      outcome.end = bad ? BatchEnd::bad_input : BatchEnd::input_end;
       return outcome;
     }
-    char room[row_room];
-    if (!out.put(out.context, row_text(evaluate(v[0], v[1], v[2]), "\t", line_end, room))) {
+    char digits[10];
+    char word[quoted_room];
+    const std::string_view quoted = quote_word(in, scan.sign, style.charset, word);
+    // The word may go on past the failed read: the failure is what to say.
+    if (in.error() != 0) return failed_read();
+    bad = true;
+    if (!said.say(said.context, Message{"line ", decimal(lines + 1, digits), ": '", quoted, "' is not a number"})) {
       outcome.end = BatchEnd::write_error;
       return outcome;
     }
+    if (!style.keep_going) {
+      outcome.end = BatchEnd::bad_input;
+      return outcome;
+    }
+    // The rest of the line goes with the triple begun; its line feed ends it.
+    int byte = in.get();
+    while (byte >= 0 && byte != '\n') byte = in.get();
+    if (byte < 0 && in.error() != 0) return failed_read();
+    if (byte == '\n') ++lines;
   }
 }
 

@@ -1,5 +1,5 @@
-// The batch: every triple of an input, one row each, and the line that
-// tells why it stopped short.
+// The batch: every triple of an input, one row each, and the lines that
+// tell where the input went wrong.
 #pragma once
 
 #include <cstddef>
@@ -7,8 +7,8 @@
 #include <string_view>
 
 #include "cli/quote.hpp"
-#include "core/fixed.hpp"
 #include "core/evaluate.hpp"
+#include "core/fixed.hpp"
 #include "core/read_values.hpp"
 
 namespace abceval {
@@ -22,44 +22,60 @@ struct Rows {
   void* context;
 };
 
-// Room for the text of the longest row: three values, their separators and
-// a line end of at most two bytes.
-inline constexpr std::size_t row_room = 3 * (fixed_max + 2);
+// Where the lines that tell of bad input go, without the program's name or
+// a line end; `say` returns false where the rows before a line could not
+// be written first, and the batch then ends as at a failed write.
+struct Said {
+  bool (*say)(void* context, std::string_view line);
+  void* context;
+};
 
-// t1, t2 and t, each after the one before and `between`, then `end`.
-std::string_view row_text(const Results& r, std::string_view between, std::string_view end, char (&room)[row_room]);
+// Six decimals, or every decimal the value has (at least six).
+enum class Decimals : bool { six, exact };
+
+// Room for the text of the longest row: three values as read (a sign and
+// five digits each), the three results, their separators and a line end of
+// at most two bytes.
+inline constexpr std::size_t row_room = 3 * 7 + 3 * (exact_max + 2);
+
+// The values as read, if given, then t1, t2 and t, each after the one
+// before and `between`, then `end`.
+std::string_view row_text(const std::int16_t* values, const Results& r, Decimals decimals, std::string_view between,
+                          std::string_view end, char (&room)[row_room]);
 
 // The decimal digits of n.
 std::string_view decimal(std::uint32_t n, char (&digits)[10]);
 
 // What ended a batch.
 enum class BatchEnd : std::uint8_t {
-  input_end,    // the input ended after a whole triple (or held none)
-  short_input,  // the input ended inside a triple
-  bad_input,    // something that is not a number stood where one was expected
+  input_end,    // the input ended after a whole triple (or held none), and no line was bad
+  bad_input,    // a line was bad, or the input ended inside a triple: each was said
   read_error,   // a read failed
   write_error,  // a write of the rows failed
 };
 
-// The longest line that tells why a batch stopped: "line ", ten digits,
-// ": '", the quoted word, "' is not a number".
+// The longest line that tells of bad input: "line ", ten digits, ": '",
+// the quoted word, "' is not a number".
 inline constexpr std::size_t batch_message_room = 5 + 10 + 3 + quoted_room + 17;
 
 struct BatchOutcome {
   BatchEnd end = BatchEnd::input_end;
   int error = 0;  // at read_error: the error number
-  // At short_input and bad_input: what to say, without the program's name or
-  // a line end.
-  std::size_t message_size = 0;
-  char message[batch_message_room];
+};
 
-  std::string_view said() const { return {message, message_size}; }
+struct BatchStyle {
+  std::string_view line_end;
+  Charset charset;  // how the quoted word is made
+  Decimals decimals;
+  // At bad input, the line is said, the triple begun is dropped with the
+  // rest of the line, and reading goes on at the next line.
+  bool keep_going;
 };
 
 // Reads triples from `in` until its end, bad input or an error, and puts one
-// row for each: t1, t2 and t separated by tabs, then `line_end`. The rows of
-// every whole triple before a failure are put first. Lines are counted by
-// line feeds; the quoted word is made for `charset`.
-BatchOutcome run_batch(ByteSource& in, Rows out, std::string_view line_end, Charset charset);
+// row for each: the three values as read, then t1, t2 and t, separated by
+// tabs, then the line end. The rows of every whole triple before a failure
+// are put first. Lines are counted by line feeds.
+BatchOutcome run_batch(ByteSource& in, Rows out, Said said, const BatchStyle& style);
 
 }  // namespace abceval

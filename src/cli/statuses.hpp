@@ -15,7 +15,7 @@ struct ExitStatus {
 // A usage error's status is BSD's EX_USAGE, apart from the dialogue's own.
 inline constexpr ExitStatus exit_statuses[] = {
     {0, "the values were read and all output was written", ""},
-    {1, "fewer than three values were read", ", or a batch stopped at bad input"},
+    {1, "fewer than three values were read", ", or a batch met bad input"},
     {2, "standard input could not be read or standard output could not be written", ""},
     {64, "a usage error", ""},
 };

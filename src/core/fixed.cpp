@@ -49,4 +49,39 @@ std::size_t fixed(Single v, char* out) {
   return n + 6;
 }
 
+std::size_t exact(Single v, char* out) {
+  auto [negative, m, e] = float_parts(v);
+  // |v| = m * 2^e with m < 2^24, made odd (or 0 * 2^0): a multiple of 2^-23
+  // below 2^32 then has -23 <= e <= 8.
+  if (m == 0) e = 0;
+  for (; m != 0 && (m & 1) == 0 && e < 0; m >>= 1) ++e;
+  ABCEVAL_EXPECT(e >= -23 && e <= 8);
+
+  const int shift = e < 0 ? -e : 0;
+  std::uint32_t whole = static_cast<std::uint32_t>(e < 0 ? m >> shift : m << e);
+  // fraction / 2^shift is the part below 1, fraction < 2^23.
+  std::uint32_t fraction = e < 0 ? static_cast<std::uint32_t>(m & ((std::uint64_t{1} << shift) - 1)) : 0;
+
+  char digits[10];
+  std::size_t count = 0;
+  do {
+    digits[count++] = static_cast<char>('0' + whole % 10);
+    whole /= 10;
+  } while (whole != 0);
+
+  std::size_t n = 0;
+  if (negative) out[n++] = '-';
+  while (count != 0) out[n++] = digits[--count];
+  out[n++] = '.';
+  // Each step: fraction < 2^shift before it, so fraction * 10 < 2^27, and
+  // its digit is what lies above the shift. The fraction is a multiple of
+  // 2^-shift, whose decimals end within `shift` digits: at 0 it has ended.
+  for (int i = 0; i < 6 || fraction != 0; ++i) {
+    fraction = (fraction << 3) + (fraction << 1);
+    out[n++] = static_cast<char>('0' + (fraction >> shift));
+    fraction &= (std::uint32_t{1} << shift) - 1;
+  }
+  return n;
+}
+
 }  // namespace abceval

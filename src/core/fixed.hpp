@@ -16,4 +16,14 @@ inline constexpr std::size_t fixed_max = 28;
 // v must be finite with |v| < 2^64.
 std::size_t fixed(Single v, char* out);
 
+// Room for the longest exact text of a value the program makes: a sign, 10
+// integer digits (below 2^32), the point and 23 decimals.
+inline constexpr std::size_t exact_max = 35;
+
+// Writes v's exact decimal value into out (at least exact_max bytes, not
+// terminated) and returns the length: the fixed-point text with every
+// decimal the value has, and at least six. v must be finite with
+// |v| < 2^32 and a multiple of 2^-23, as every value the program makes is.
+std::size_t exact(Single v, char* out);
+
 }  // namespace abceval

@@ -123,7 +123,7 @@ class AtTheConsole(unittest.TestCase):
         w.key("Return")
         rows, left, status = self.finish()
         words = [" ".join(row.split()) for row in rows[:5]]
-        self.assertEqual(words, ["1 2 3", " ".join(RESULTS_123), "-1 2", "3", "2.000000 7.937254 -5.937254"])
+        self.assertEqual(words, ["1 2 3", "1 2 3 " + " ".join(RESULTS_123), "-1 2", "3", "-1 2 3 2.000000 7.937254 -5.937254"])
         self.assertEqual(status, "0")
 
 

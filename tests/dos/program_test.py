@@ -61,9 +61,20 @@ def whole_triple(given):
     return words if len(words) == 3 and numbers == words else None
 
 
-def as_row(output):
-    """The dialogue's three lines as a batch writes them: one, with tabs."""
-    return output[:-1].replace("\n", "\t") + "\n"
+def value16(word):
+    """A whole number's 16-bit value, by the typed rules."""
+    digits = word.lstrip("+-")
+    m = int(digits)
+    if m >= 2 ** 32:
+        return 0 if word.startswith("-") else -1
+    low = (-m if word.startswith("-") else m) % 65536
+    return low - 65536 if low >= 32768 else low
+
+
+def as_row(words, output):
+    """The dialogue's three lines for the words as a batch writes them: the
+    values as read, then the results, with tabs."""
+    return "".join(f"{value16(w)}\t" for w in words) + output[:-1].replace("\n", "\t") + "\n"
 
 
 class ThroughFiles(unittest.TestCase):
@@ -151,9 +162,9 @@ class ThroughFiles(unittest.TestCase):
 
     def test_slash_question_mark_is_the_help(self):
         lines = self.folder.read("HELP.TXT").decode("ascii").split("\r\n")
-        self.assertEqual(lines[0], "usage: abceval [-h | --help | /? | --version | --batch]")
-        self.assertIn("on a line, separated by tabs; at a terminal, it ends with Ctrl-Z and Enter.", lines)
-        self.assertIn("  /?          the same", lines)
+        self.assertEqual(lines[0], "usage: abceval [-h | --help | /? | --version]")
+        self.assertIn("terminal, it ends with Ctrl-Z and Enter.", lines)
+        self.assertIn("  /?            the same", lines)
         self.assertIn("  64  a usage error", lines)
         self.assertEqual(lines[-2:], ["The manual: DOC\\ABCEVAL\\ABCEVAL.TXT", ""])
         self.assertNotIn("\n", "".join(lines), "a line end without its carriage return")
@@ -183,7 +194,7 @@ class ThroughFiles(unittest.TestCase):
 
     def test_a_batch_writes_one_row_per_triple(self):
         self.assertEqual(self.folder.read("ROWS.TXT").decode("latin-1"),
-                         dosbox.crlf("".join(as_row(output) for _, _, output in self.triples)))
+                         dosbox.crlf("".join(as_row(words, output) for _, words, output in self.triples)))
         self.assertEqual(self.folder.status("batch"), "0")
 
     def test_a_batch_started_with_the_direction_flag_set_writes_the_same_rows(self):
@@ -191,11 +202,11 @@ class ThroughFiles(unittest.TestCase):
         self.assertEqual(self.folder.status("back"), "0")
 
     def test_a_batch_stops_at_bad_input_with_what_came_before(self):
-        self.assertEqual(self.folder.read("BADROWS.TXT"), b"22.000000\t7.937254\t14.062746\r\n")
+        self.assertEqual(self.folder.read("BADROWS.TXT"), b"1\t2\t3\t22.000000\t7.937254\t14.062746\r\n")
         self.assertEqual(self.folder.status("bad"), "1")
 
     def test_an_end_of_file_mark_ends_redirected_input(self):
-        self.assertEqual(self.folder.read("MARKROWS.TXT"), b"22.000000\t7.937254\t14.062746\r\n")
+        self.assertEqual(self.folder.read("MARKROWS.TXT"), b"1\t2\t3\t22.000000\t7.937254\t14.062746\r\n")
         self.assertEqual(self.folder.status("mark"), "0")
         self.assertEqual(self.folder.read("MARKOUT.TXT").decode(),
                          dosbox.crlf(dosbox.PROMPT + "4.000000\n3.000000\n1.000000\n"))

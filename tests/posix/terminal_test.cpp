@@ -408,19 +408,19 @@ INSTANTIATE_TEST_SUITE_P(Table, Keystrokes, testing::ValuesIn(load_keystrokes(AB
 TEST(ABatchAtATerminal, ShowsEachLineOnceItsTripleIsEntered) {
   Terminal term(0, "--batch");
   term.type("1 2 3\n");
-  EXPECT_EQ(term.screen_until("14.062746\r\n"), "1 2 3\r\n22.000000\t7.937254\t14.062746\r\n");
+  EXPECT_EQ(term.screen_until("14.062746\r\n"), "1 2 3\r\n1\t2\t3\t22.000000\t7.937254\t14.062746\r\n");
   term.type("-1 2\n");
   term.screen_until("-1 2\r\n");
   ASSERT_TRUE(term.wait_until_blocked()) << "not reading on";
   EXPECT_EQ(term.status(0ms), -1);
-  EXPECT_EQ(term.screen(), "1 2 3\r\n22.000000\t7.937254\t14.062746\r\n-1 2\r\n") << "a line before its triple";
+  EXPECT_EQ(term.screen(), "1 2 3\r\n1\t2\t3\t22.000000\t7.937254\t14.062746\r\n-1 2\r\n") << "a line before its triple";
   term.type("3 0 0\n");
   term.screen_until("-5.937254\r\n");
   term.type("0\n\x04");
   EXPECT_TRUE(exited_with(term.status(), 0));
   EXPECT_EQ(term.screen(),
-            "1 2 3\r\n22.000000\t7.937254\t14.062746\r\n-1 2\r\n3 0 0\r\n2.000000\t7.937254\t-5.937254\r\n"
-            "0\r\n0.000000\t0.000000\t0.000000\r\n");
+            "1 2 3\r\n1\t2\t3\t22.000000\t7.937254\t14.062746\r\n-1 2\r\n3 0 0\r\n-1\t2\t3\t2.000000\t7.937254\t-5.937254\r\n"
+            "0\r\n0\t0\t0\t0.000000\t0.000000\t0.000000\r\n");
   // No key wait: the terminal is as it was, and nothing was left unread.
   EXPECT_TRUE(same_mode(term.mode(), term.mode_before()));
   EXPECT_EQ(term.left_over(), "");

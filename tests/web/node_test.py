@@ -48,7 +48,7 @@ class InNode(unittest.TestCase):
         self.assertEqual(bad.stderr, b"abceval: unknown argument '-x' (abceval --help tells the usage)\n")
         self.assertEqual(bad.returncode, 64)
         helped = run_wasm(b"", "--help")
-        self.assertTrue(helped.stdout.startswith(b"usage: abceval [-h | --help | --version | --batch]\n"))
+        self.assertTrue(helped.stdout.startswith(b"usage: abceval [-h | --help | --version]\n"))
         self.assertTrue(helped.stdout.endswith(b"The manual: on this page, under \"The manual\"\n"))
         self.assertEqual(helped.returncode, 0)
 

@@ -203,7 +203,7 @@ class TheDialogue(unittest.TestCase):
         c = Console(self, ["abceval.exe", "--batch"])
         c.type(b"1 2 3\r")
         c.expect("14.062746")
-        self.assertEqual(words(), ["1 2 3", " ".join(RESULTS_123)])
+        self.assertEqual(words(), ["1 2 3", "1 2 3 " + " ".join(RESULTS_123)])
         c.type(b"-1 2\r")
         self.assertTrue(c.running_after(1), "ended inside a triple")
         self.assertEqual(words()[-1], "-1 2", "a line came before its triple was whole")
@@ -212,7 +212,7 @@ class TheDialogue(unittest.TestCase):
         # Ctrl-Z and Enter end the batch; no key wait follows.
         c.type_control(b"\x1a\r")
         self.assertEqual(c.end(), 0)
-        self.assertEqual(words()[:5], ["1 2 3", " ".join(RESULTS_123), "-1 2", "3", "2.000000 7.937254 -5.937254"])
+        self.assertEqual(words()[:5], ["1 2 3", "1 2 3 " + " ".join(RESULTS_123), "-1 2", "3", "-1 2 3 2.000000 7.937254 -5.937254"])
 
 
 class WhatTheWaitLeaves(unittest.TestCase):

@@ -45,10 +45,13 @@ class TheManual(unittest.TestCase):
         manual_examples.compare(self, runs, printed)
 
     def test_speaks_of_windows_alone(self):
+        # As words, whatever the spaces and line ends that the justified text puts
+        # between them.
+        words = " ".join(self.text.split())
         for other in ("$ ", "man abceval", "SIGINT", "tail ", "printf", "terminal", "COMMAND.COM"):
-            self.assertNotIn(other, self.text, f"the manual speaks of {other!r}")
+            self.assertNotIn(other, words, f"the manual speaks of {other!r}")
         for own in ("%ERRORLEVEL%", "if errorlevel", "/?", "STATUS_CONTROL_C_EXIT", "At the console"):
-            self.assertIn(own, self.text, f"the manual does not speak of {own!r}")
+            self.assertIn(own, words, f"the manual does not speak of {own!r}")
 
 
 if __name__ == "__main__":
