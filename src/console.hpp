@@ -58,10 +58,15 @@ Buffer batch_buffer();
 // input there.
 inline constexpr unsigned char end_mark = 0x1A;
 
-// How many of the bytes come before the first end-of-file mark.
-inline std::size_t before_end_mark(const unsigned char* data, std::size_t size) {
+// How many of the `got` bytes a read of text gives (Windows and DOS; 0 is
+// the end of the input). Typed at the console, a line that starts with the
+// end-of-file mark ends the input; redirected, the input ends at the first
+// mark, and `held` is how many bytes read after it are never handed over.
+inline std::size_t text_before_end(const unsigned char* data, std::size_t got, bool console, std::size_t& held) {
+  if (console) return data[0] == end_mark ? 0 : got;
   std::size_t n = 0;
-  while (n != size && data[n] != end_mark) ++n;
+  while (n != got && data[n] != end_mark) ++n;
+  held = got - n;
   return n;
 }
 
@@ -149,7 +154,6 @@ class Output {
     used_ = 0;
     return error_;
   }
-  int finish() { return flush(); }
 
  private:
   void emit(const char* data, std::size_t size) {

@@ -47,7 +47,7 @@ int finish(console::Output& out, int status, int read_error = 0) {
     report({"cannot read standard input: ", console::error_text(read_error)});
     status = io_failed_status;
   }
-  if (const int error = out.finish(); error != 0) {
+  if (const int error = out.flush(); error != 0) {
     report({"cannot write standard output: ", console::error_text(error)});
     status = io_failed_status;
   }

@@ -52,14 +52,10 @@ struct Message {
 }  // namespace
 
 BatchOutcome run_batch(ByteSource& in, Rows out, Said said, const BatchStyle& style) {
-  BatchOutcome outcome;
   std::uint32_t lines = 0;
   bool bad = false;
-  const auto failed_read = [&in, &outcome] {
-    outcome.end = BatchEnd::read_error;
-    outcome.error = in.error();
-    return outcome;
-  };
+  // The outcome, with a failed read's error number.
+  const auto ended = [&in](BatchEnd end) { return BatchOutcome{end, end == BatchEnd::read_error ? in.error() : 0}; };
   for (;;) {
     std::int16_t v[3] = {};
     int read = 0;
@@ -72,42 +68,32 @@ BatchOutcome run_batch(ByteSource& in, Rows out, Said said, const BatchStyle& st
     if (read == 3) {
       char room[row_room];
       if (!out.put(out.context, row_text(v, evaluate(v[0], v[1], v[2]), style.decimals, "\t", style.line_end, room))) {
-        outcome.end = BatchEnd::write_error;
-        return outcome;
+        return ended(BatchEnd::write_error);
       }
       continue;
     }
-    if (scan.found == Found::error) return failed_read();
+    if (scan.found == Found::error) return ended(BatchEnd::read_error);
     if (scan.found == Found::end) {
-      if (read != 0) {
-        const char count = static_cast<char>('0' + read);
-        bad = true;
-        if (!said.say(said.context, Message{"the input ends after ", {&count, 1}, " of a triple's 3 values"})) {
-          outcome.end = BatchEnd::write_error;
-          return outcome;
-        }
-      }
-      outcome.end = bad ? BatchEnd::bad_input : BatchEnd::input_end;
-      return outcome;
+      if (read == 0) return ended(bad ? BatchEnd::bad_input : BatchEnd::input_end);
+      const char count = static_cast<char>('0' + read);
+      const bool said_it =
+          said.say(said.context, Message{"the input ends after ", {&count, 1}, " of a triple's 3 values"});
+      return ended(said_it ? BatchEnd::bad_input : BatchEnd::write_error);
     }
     char digits[10];
     char word[quoted_room];
     const std::string_view quoted = quote_word(in, scan.sign, style.charset, word);
     // The word may go on past the failed read: the failure is what to say.
-    if (in.error() != 0) return failed_read();
+    if (in.error() != 0) return ended(BatchEnd::read_error);
     bad = true;
     if (!said.say(said.context, Message{"line ", decimal(lines + 1, digits), ": '", quoted, "' is not a number"})) {
-      outcome.end = BatchEnd::write_error;
-      return outcome;
+      return ended(BatchEnd::write_error);
     }
-    if (!style.keep_going) {
-      outcome.end = BatchEnd::bad_input;
-      return outcome;
-    }
+    if (!style.keep_going) return ended(BatchEnd::bad_input);
     // The rest of the line goes with the triple begun; its line feed ends it.
     int byte = in.get();
     while (byte >= 0 && byte != '\n') byte = in.get();
-    if (byte < 0 && in.error() != 0) return failed_read();
+    if (byte < 0 && in.error() != 0) return ended(BatchEnd::read_error);
     if (byte == '\n') ++lines;
   }
 }

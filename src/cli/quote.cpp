@@ -23,8 +23,6 @@ bool is_invisible(std::uint32_t code_point) {
 
 namespace {
 
-bool is_space(int byte) { return byte == ' ' || (byte >= '\t' && byte <= '\r'); }
-
 // Writes bytes into the room, each as \xNN when `escaped`.
 class Writer {
  public:
@@ -77,7 +75,7 @@ std::string_view quote_word(ByteSource& in, char sign, Charset charset, char (&r
   // the room holds them.
   for (int byte = sign != '\0' ? static_cast<unsigned char>(sign) : in.get(); characters != quoted_characters;
        byte = characters != quoted_characters ? in.get() : -1) {
-    if (byte < 0 || is_space(byte)) {
+    if (byte < 0 || is_blank(byte)) {
       in.unget();
       break;
     }

@@ -8,6 +8,27 @@
 
 namespace abceval {
 
+namespace {
+
+// Writes the sign, if any, the digits of `whole` and the point; returns the
+// length.
+std::size_t whole_part(bool negative, std::uint64_t whole, char* out) {
+  char digits[20];
+  std::size_t count = 0;
+  do {
+    digits[count++] = static_cast<char>('0' + whole % 10);
+    whole /= 10;
+  } while (whole != 0);
+
+  std::size_t n = 0;
+  if (negative) out[n++] = '-';
+  while (count != 0) out[n++] = digits[--count];
+  out[n++] = '.';
+  return n;
+}
+
+}  // namespace
+
 std::size_t fixed(Single v, char* out) {
   const auto [negative, m, e] = float_parts(v);
   // |v| = m * 2^e with m < 2^24, and e <= 40 since |v| < 2^64.
@@ -31,17 +52,7 @@ std::size_t fixed(Single v, char* out) {
     }
   }
 
-  char digits[20];
-  std::size_t count = 0;
-  do {
-    digits[count++] = static_cast<char>('0' + whole % 10);
-    whole /= 10;
-  } while (whole != 0);
-
-  std::size_t n = 0;
-  if (negative) out[n++] = '-';
-  while (count != 0) out[n++] = digits[--count];
-  out[n++] = '.';
+  const std::size_t n = whole_part(negative, whole, out);
   for (std::size_t i = 6; i-- != 0;) {
     out[n + i] = static_cast<char>('0' + micros % 10);
     micros /= 10;
@@ -58,21 +69,9 @@ std::size_t exact(Single v, char* out) {
   ABCEVAL_EXPECT(e >= -23 && e <= 8);
 
   const int shift = e < 0 ? -e : 0;
-  std::uint32_t whole = static_cast<std::uint32_t>(e < 0 ? m >> shift : m << e);
   // fraction / 2^shift is the part below 1, fraction < 2^23.
   std::uint32_t fraction = e < 0 ? static_cast<std::uint32_t>(m & ((std::uint64_t{1} << shift) - 1)) : 0;
-
-  char digits[10];
-  std::size_t count = 0;
-  do {
-    digits[count++] = static_cast<char>('0' + whole % 10);
-    whole /= 10;
-  } while (whole != 0);
-
-  std::size_t n = 0;
-  if (negative) out[n++] = '-';
-  while (count != 0) out[n++] = digits[--count];
-  out[n++] = '.';
+  std::size_t n = whole_part(negative, e < 0 ? m >> shift : m << e, out);
   // Each step: fraction < 2^shift before it, so fraction * 10 < 2^27, and
   // its digit is what lies above the shift. The fraction is a multiple of
   // 2^-shift, whose decimals end within `shift` digits: at 0 it has ended.

@@ -16,10 +16,6 @@ bool ByteSource::fill() {
 
 namespace {
 
-// Space, tab, line feed, vertical tab, form feed and carriage return; no
-// other byte, whatever the locale says.
-bool is_space(int byte) { return byte == ' ' || (byte >= '\t' && byte <= '\r'); }
-
 bool is_digit(int byte) { return byte >= '0' && byte <= '9'; }
 
 }  // namespace
@@ -32,7 +28,7 @@ std::int16_t narrow(std::uint32_t magnitude, Saturation saturation, Sign sign) {
 
 Scan scan_number(ByteSource& in, std::uint32_t& lines) {
   int byte = in.get();
-  for (; is_space(byte); byte = in.get()) lines += byte == '\n' ? 1 : 0;
+  for (; is_blank(byte); byte = in.get()) lines += byte == '\n' ? 1 : 0;
   if (byte < 0) return {in.error() != 0 ? Found::error : Found::end, 0, 0};
 
   const char sign = byte == '-' || byte == '+' ? static_cast<char>(byte) : '\0';

@@ -70,6 +70,11 @@ struct Values {
   int error = 0;  // the error number of a read that failed, which ends the reading
 };
 
+// Space, tab, line feed, vertical tab, form feed and carriage return; no
+// other byte, whatever the locale says. Blanks come between numbers, and end
+// a word that is not one.
+constexpr bool is_blank(int byte) { return byte == ' ' || (byte >= '\t' && byte <= '\r'); }
+
 // Whether a number's magnitude reached 2^32, past which its digits no longer count.
 enum class Saturation : bool { within, past };
 

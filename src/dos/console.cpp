@@ -155,20 +155,12 @@ Read Input::refill(void* self, const unsigned char*& first, const unsigned char*
     error = EBADF;
     return Read::error;
   }
-  auto size = static_cast<std::size_t>(got);
-  if (dos::is_console_input(info)) {
-    // A line typed at the keyboard that starts with Ctrl-Z is the end of the
-    // input, as DOS's own programs take it; DOS hands the byte over.
-    if (input.buffer_[0] == end_mark) return Read::end;
-  } else {
-    // Redirected input ends at the end-of-file mark, as DOS's C libraries
-    // read text; what follows it is never handed over.
-    size = before_end_mark(input.buffer_, size);
-    if (size != static_cast<std::size_t>(got)) {
-      input.held_ = static_cast<std::size_t>(got) - size;
-    }
-    if (size == 0) return Read::end;
-  }
+  // A line typed at the keyboard that starts with Ctrl-Z ends the input, as
+  // DOS's own programs take it (DOS hands the byte over); redirected input
+  // ends at the mark, as DOS's C libraries read text.
+  const std::size_t size =
+      text_before_end(input.buffer_, static_cast<std::size_t>(got), dos::is_console_input(info), input.held_);
+  if (size == 0) return Read::end;
   first = input.buffer_;
   last = input.buffer_ + size;
   return Read::bytes;

@@ -235,18 +235,11 @@ Read Input::refill(void* self, const unsigned char*& first, const unsigned char*
   if (console && got <= 0 && GetLastError() == ERROR_OPERATION_ABORTED) on_console_event(CTRL_C_EVENT);
   if (got < 0) return Read::error;
   if (got == 0) return Read::end;
-  auto size = static_cast<std::size_t>(got);
-  if (console) {
-    // A console line that starts with Ctrl-Z is the end of the input, as
-    // Windows's ReadFile has it; Wine's hands the byte over.
-    if (input.buffer_[0] == end_mark) return Read::end;
-  } else {
-    // Redirected input ends at the end-of-file mark, as the C runtime reads
-    // text; what follows it is never handed over.
-    size = before_end_mark(input.buffer_, size);
-    input.held_ = static_cast<std::size_t>(got) - size;
-    if (size == 0) return Read::end;
-  }
+  // A console line that starts with Ctrl-Z ends the input, as Windows's
+  // ReadFile has it (Wine's hands the byte over); redirected input ends at
+  // the mark, as the C runtime reads text.
+  const std::size_t size = text_before_end(input.buffer_, static_cast<std::size_t>(got), console, input.held_);
+  if (size == 0) return Read::end;
   first = input.buffer_;
   last = input.buffer_ + size;
   return Read::bytes;
