@@ -3,7 +3,7 @@
 // The dialogue, in order: prompt, read, evaluate, print, wait for a key, and
 // an exit status that tells a short input or a failed write from a result.
 // Three numbers as arguments are evaluated as the dialogue's are, without
-// prompt or wait; --batch evaluates every triple of standard input, one
+// prompt or wait, and --explain then shows every step of how; --batch evaluates every triple of standard input, one
 // line each; --help and --version answer instead; anything else is named.
 // A failed read or write is said, and ends the program with status 2.
 #include <initializer_list>
@@ -11,6 +11,7 @@
 
 #include "cli/arguments.hpp"
 #include "cli/batch.hpp"
+#include "cli/explain.hpp"
 #include "cli/statuses.hpp"
 #include "console.hpp"
 #include "core/evaluate.hpp"
@@ -68,7 +69,39 @@ constexpr Misuse misuses[] = {
     {Request::stands_alone, "'", "' stands alone"},
     {Request::batch_with_numbers, "--batch reads its numbers from standard input, not from the arguments", ""},
     {Request::keep_going_without_batch, "--keep-going goes with --batch", ""},
+    {Request::explain_without_numbers, "--explain goes with three numbers", ""},
 };
+
+// The steps after the results, after a blank line: each a paragraph of
+// lines within 79 columns, the lines after its first indented by two, and
+// its rounding, if any, in brackets at its end.
+void explain_as_text(console::Output& out, const Values& values) {
+  out.put(console::line_end());
+  const Steps steps{[](void* context, std::string_view text, Mark mark) {
+                      auto& o = *static_cast<console::Output*>(context);
+                      char room[step_room + 32];
+                      std::size_t size = 0;
+                      const auto add = [&room, &size](std::string_view s) {
+                        for (const char ch : s) room[size++] = ch;
+                      };
+                      add(text);
+                      if (mark != Mark::none) {
+                        add(" [");
+                        add(mark_words(mark));
+                        add("]");
+                      }
+                      std::string_view rest{room, size};
+                      for (std::size_t width = 79; !rest.empty(); width = 77) {
+                        const std::size_t n = line_break(rest, width);
+                        if (width != 79) o.put("  ");
+                        o.put(rest.substr(0, n));
+                        o.put(console::line_end());
+                        rest.remove_prefix(n == rest.size() ? n : n + 1);
+                      }
+                    },
+                    &out};
+  explain(values, steps);
+}
 
 // --help, --version or a usage error, instead of the dialogue.
 int answer(const Arguments& arguments) {
@@ -147,6 +180,7 @@ int main(int argc, char** argv) {
   char room[row_room];
   out.put(row_text(nullptr, {t1, t2, t}, arguments.exact ? Decimals::exact : Decimals::six, console::line_end(),
                    console::line_end(), room));
+  if (arguments.explain) explain_as_text(out, values);
 
   const int wait_error = given ? 0 : console::wait_key(in);
 

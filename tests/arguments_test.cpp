@@ -96,6 +96,10 @@ INSTANTIATE_TEST_SUITE_P(
         Line{{"--keep-going"}, false, Request::keep_going_without_batch, ""},
         Line{{"--keep-going", "1", "2", "3"}, false, Request::keep_going_without_batch, ""},
         Line{{"--exact", "--keep-going"}, false, Request::keep_going_without_batch, ""},
+        Line{{"--explain"}, false, Request::explain_without_numbers, ""},
+        Line{{"--explain", "--batch"}, false, Request::explain_without_numbers, ""},
+        Line{{"--explain", "1", "2"}, false, Request::explain_without_numbers, ""},
+        Line{{"--explain", "--explain", "1", "2", "3"}, false, Request::given_twice, "--explain"},
         // An unknown option, wherever it stands among the options.
         Line{{"--batch", "-x"}, false, Request::unknown_argument, "-x"},
         Line{{"-x", "2", "3"}, false, Request::unknown_argument, "-x"},
@@ -107,7 +111,9 @@ INSTANTIATE_TEST_SUITE_P(
         Line{{"--exact", "1", "2", "3"}, false, Request::values, ""},
         Line{{"--exact", "--", "-1", "2", "3"}, false, Request::values, ""},
         Line{{"--batch", "--keep-going"}, false, Request::batch, ""},
-        Line{{"--keep-going", "--exact", "--batch"}, true, Request::batch, ""}));
+        Line{{"--keep-going", "--exact", "--batch"}, true, Request::batch, ""},
+        Line{{"--explain", "1", "2", "3"}, false, Request::values, ""},
+        Line{{"--exact", "--explain", "--", "1", "2", "3"}, true, Request::values, ""}));
 
 INSTANTIATE_TEST_SUITE_P(Numbers, ParseArguments,
                          testing::Values(Line{{"1", "2", "3"}, false, Request::values, ""},
@@ -126,17 +132,22 @@ INSTANTIATE_TEST_SUITE_P(Numbers, ParseArguments,
                                          // After "--" an option's word is only a word that is not a number.
                                          Line{{"--", "--help", "2", "3"}, false, Request::not_a_number, "--help"}));
 
-// What --exact and --keep-going set, and nothing else.
+// What --exact, --keep-going and --explain set, and nothing else.
 TEST(ParseArguments, SetsTheOptionsThatCombine) {
-  const Arguments exact = parse({"--exact", "1", "2", "3"}, false);
-  EXPECT_TRUE(exact.exact);
-  EXPECT_FALSE(exact.keep_going);
-  const Arguments both = parse({"--keep-going", "--batch", "--exact"}, false);
-  EXPECT_TRUE(both.exact);
-  EXPECT_TRUE(both.keep_going);
-  const Arguments none = parse({"1", "2", "3"}, false);
-  EXPECT_FALSE(none.exact);
-  EXPECT_FALSE(none.keep_going);
+  struct Case {
+    std::vector<const char*> words;
+    bool exact, keep_going, explain;
+  };
+  for (const Case& c : {Case{{"--exact", "1", "2", "3"}, true, false, false},
+                        Case{{"--keep-going", "--batch", "--exact"}, true, true, false},
+                        Case{{"--explain", "1", "2", "3"}, false, false, true},
+                        Case{{"--explain", "--exact", "1", "2", "3"}, true, false, true},
+                        Case{{"1", "2", "3"}, false, false, false}}) {
+    const Arguments got = parse(c.words, false);
+    EXPECT_EQ(got.exact, c.exact) << c.words[0];
+    EXPECT_EQ(got.keep_going, c.keep_going) << c.words[0];
+    EXPECT_EQ(got.explain, c.explain) << c.words[0];
+  }
 }
 
 // The values keep the typed rules: 16-bit wrap, saturation at 2^32.
@@ -147,6 +158,12 @@ TEST(ParseArguments, ReadsTheNumbersAsTypedNumbersAreRead) {
   EXPECT_EQ(got.values.b, 0);
   EXPECT_EQ(got.values.c, -1);
   EXPECT_EQ(got.values.count, 3);
+  // And as they were written, for the explanation of their wrap.
+  EXPECT_EQ(got.values.written[0].magnitude, 40000u);
+  EXPECT_EQ(got.values.written[1].saturation, Saturation::past);
+  EXPECT_EQ(got.values.written[1].sign, Sign::negative);
+  EXPECT_EQ(got.values.written[2].saturation, Saturation::past);
+  EXPECT_EQ(got.values.written[2].sign, Sign::positive);
   const Arguments marked = parse({"--", "-8122", "+1103", "009225"}, true);
   EXPECT_EQ(marked.values.a, -8122);
   EXPECT_EQ(marked.values.b, 1103);

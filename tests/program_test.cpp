@@ -279,6 +279,7 @@ TEST(Arguments, HelpGoesToStandardOutputWithStatus0) {
       const Outcome r = run_with({request}, where);
       EXPECT_TRUE(r.out.starts_with(lines(usage_line +
                                           "\n       abceval [--exact] [--] [A B C]\n"
+                                          "       abceval --explain [--exact] [--] A B C\n"
                                           "       abceval --batch [--keep-going] [--exact]\n\n")))
           << request << ": " << r.out;
       // Every exit status with its words, as the one list of them has them.
@@ -361,6 +362,10 @@ TEST(UsageErrors, NameTheCombinationThatMeansNothing) {
                                    "--batch reads its numbers from standard input, not from the arguments"},
                             Misuse{{"--keep-going"}, "--keep-going goes with --batch"},
                             Misuse{{"--keep-going", "1", "2", "3"}, "--keep-going goes with --batch"},
+                            Misuse{{"--explain"}, "--explain goes with three numbers"},
+                            Misuse{{"--explain", "1", "2"}, "--explain goes with three numbers"},
+                            Misuse{{"--batch", "--explain"}, "--explain goes with three numbers"},
+                            Misuse{{"--explain", "--explain", "1", "2", "3"}, "'--explain' is given twice"},
                             Misuse{{"-x", "2", "3"}, "unknown argument '-x'"},
                             Misuse{{"--batch", "--exactly"}, "unknown argument '--exactly'"}}) {
     const Outcome r = run_with(row.arguments);
@@ -585,6 +590,26 @@ TEST_P(Options, DoWhatTheySay) {
 
 const std::string exact_123 = "22.000000\n7.9372539520263671875\n14.0627460479736328125\n";
 
+// The steps of 1 2 3 as text: each a paragraph within 79 columns, its
+// rounding in brackets at its end.
+const std::string explained_123 =
+    "\n"
+    "Read: a = 1, b = 2, c = 3. Every number below is exact.\n"
+    "t1: (b+c)*a + (c+a)*b + (b+a)*c = 22, which fits in 16 bits: t1 = 22.\n"
+    "S = a^2*b^2 + c^2 + b^2*c^2 + a^2 + c^2*a^2 + b^2 = 63, exactly (in 64-bit\n"
+    "  integers).\n"
+    "D = S in double precision = 63: S needs no more than 53 significant bits, so\n"
+    "  nothing is rounded.\n"
+    "sqrt(D) = 7.9372539..., between the single-precision values\n"
+    "  7.937253475189208984375 and 7.9372539520263671875, above their midpoint\n"
+    "  7.9372537136077880859375, so it rounds up: t2 = 7.9372539520263671875.\n"
+    "  [rounded once to single]\n"
+    "t = t1 - t2 = 14.0627460479736328125, exactly a single-precision value.\n"
+    "Shortcut: the root taken in double precision and rounded again to single gives\n"
+    "  7.9372539520263671875, the same t2.\n"
+    "Shortcut: the radicand summed in double precision is S itself here, and gives\n"
+    "  the same t2.\n";
+
 INSTANTIATE_TEST_SUITE_P(
     Table, Options,
     testing::Values(
@@ -592,6 +617,10 @@ INSTANTIATE_TEST_SUITE_P(
         WithOptions{"exact_values_after_a_mark", {"--exact", "--", "150", "150", "150"}, "",
                     "3928.000000\n38972.0078125\n-35044.0078125\n", "", 0},
         WithOptions{"exact_dialogue", {"--exact"}, "1 2 3\n", prompt + exact_123, "", 0},
+        WithOptions{"explain", {"--explain", "1", "2", "3"}, "", "22.000000\n7.937254\n14.062746\n" + explained_123,
+                    "", 0},
+        WithOptions{"explain_exactly", {"--exact", "--explain", "--", "1", "2", "3"}, "", exact_123 + explained_123,
+                    "", 0},
         WithOptions{"exact_dialogue_short", {"--exact"}, "1 2\n", prompt + "4.000000\n3.000000\n1.000000\n", "", 1},
         WithOptions{"exact_batch", {"--batch", "--exact"}, "1 2 3\n-32768 -32768 -32768\n",
                     "1\t2\t3\t22.000000\t7.9372539520263671875\t14.0627460479736328125\n"

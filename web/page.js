@@ -5,7 +5,6 @@
 // phone's on-screen keyboard as text input events; what the terminal shows
 // is also written, line by line, into a live region for screen readers.
 import { explainer, Interrupted, interruptedStatus, run } from "./runtime.js";
-import { panelLines, shortcuts } from "./explain.js";
 
 const encoder = new TextEncoder();
 // The most of a line kept, in bytes, with room for its line feed in the
@@ -260,9 +259,8 @@ function showSteps() {
     input.set(chunk, at);
     at += chunk.length;
   }
-  const values = explain.trace(input);
   stepList.replaceChildren();
-  for (const { text, rounded } of panelLines(values, shortcuts(values, explain.roundedRoot))) {
+  for (const { text, rounded } of explain.steps(input)) {
     const item = document.createElement("li");
     item.textContent = text;
     if (rounded) {

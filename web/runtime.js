@@ -107,10 +107,10 @@ export async function run(wasm, host, args = ["abceval"]) {
 // at once from the bytes given.
 //
 // explainer(wasm) gives {
-//   trace(bytes): the values read from the bytes and every step of their
-//     evaluation, as the program takes them (see trace_export.cpp),
-//   roundedRoot(d): the root of the BigInt d rounded once to single
-//     precision, as the bits of the value,
+//   steps(bytes): the steps of the evaluation of the values read from the
+//     bytes, as the program explains them (see explain_export.cpp): each
+//     { text, rounded }, with `rounded` the words of the rounding the step
+//     shows, or null,
 // }
 export async function explainer(wasm) {
   const module = wasm instanceof WebAssembly.Module ? wasm : await WebAssembly.compile(wasm);
@@ -134,27 +134,16 @@ export async function explainer(wasm) {
     wasi_snapshot_preview1: { args_sizes_get: unused, args_get: unused, proc_exit: unused },
   };
   exports = (await WebAssembly.instantiate(module, imports)).exports;
-  // The words of abceval_trace, in its order. The ones that may pass 2^53
-  // stay BigInts (S and D unsigned); the rest, the bits of the three results
-  // and of the values around the root among them, become Numbers.
-  const fields = [["count"], ["a"], ["b"], ["c"], ["pairSum", "big"], ["wrappedSum"], ["radicand", "unsigned"],
-    ["roundedRadicand", "unsigned"], ["roundingMoved", "big"], ["rootBelow"], ["rootAbove"], ["rootPlace"],
-    ["difference", "big"], ["t1"], ["t2"], ["t"]];
-  const places = ["exact", "below the midpoint", "the midpoint", "above the midpoint"];
   return {
-    trace(bytes) {
+    steps(bytes) {
       input = bytes;
-      const view = new DataView(exports.memory.buffer, exports.abceval_trace(), 8 * fields.length);
-      const steps = {};
-      fields.forEach(([name, kind], i) => {
-        const word = kind === "unsigned" ? view.getBigUint64(8 * i, true) : view.getBigInt64(8 * i, true);
-        steps[name] = kind ? word : Number(word);
+      const address = exports.abceval_explain();
+      const text = new TextDecoder().decode(
+        new Uint8Array(exports.memory.buffer, address, exports.abceval_explain_size()));
+      return text.split("\n").slice(0, -1).map((line) => {
+        const [words, rounded] = line.split("\t");
+        return { text: words, rounded: rounded || null };
       });
-      steps.rootPlace = places[steps.rootPlace];
-      return steps;
-    },
-    roundedRoot(d) {
-      return exports.abceval_rounded_root(d) >>> 0;
     },
   };
 }

@@ -14,17 +14,23 @@ bool is(const char* argument, const char* word) {
   return *argument == *word;
 }
 
+// An option is a request of its own (--help, --version), or a flag that
+// shapes another; Request::dialogue stands for none.
 struct Option {
   const char* word;
   Request request;
+  bool Arguments::*flag;
 };
 
-// --exact and --keep-going ask for nothing of their own: they are `values`
-// and `dialogue` here, told apart by their words.
 constexpr Option option_words[] = {
-    {"--help", Request::help},      {"-h", Request::help},          {"--version", Request::version},
-    {"--batch", Request::batch},    {"--exact", Request::values},   {"--keep-going", Request::dialogue},
-    {"/?", Request::help},  // last: only where /? is the custom
+    {"--help", Request::help, nullptr},
+    {"-h", Request::help, nullptr},
+    {"--version", Request::version, nullptr},
+    {"--batch", Request::dialogue, &Arguments::batch},
+    {"--exact", Request::dialogue, &Arguments::exact},
+    {"--keep-going", Request::dialogue, &Arguments::keep_going},
+    {"--explain", Request::dialogue, &Arguments::explain},
+    {"/?", Request::help, nullptr},  // last: only where /? is the custom
 };
 
 // The option the word is, or none.
@@ -56,7 +62,7 @@ Arguments parse_arguments(int argc, const char* const* argv, bool slash_help) {
     arguments.offending = offending != nullptr ? offending : "";
     return arguments;
   };
-  bool batch = false;
+  const bool& batch = arguments.batch;
   int i = 1;
   bool marked = false;
   // The options: words that start with "-" and are no number, and /? where
@@ -71,12 +77,12 @@ Arguments parse_arguments(int argc, const char* const* argv, bool slash_help) {
     const Option* const o = option(word, slash_help);
     if (o == nullptr && (word[0] != '-' || whole_number_length(word) != 0)) break;
     if (o == nullptr) return refuse(Request::unknown_argument, word);
-    if (o->request == Request::help || o->request == Request::version) {
+    if (o->flag == nullptr) {
       if (argc != 2) return refuse(Request::stands_alone, word);
       arguments.request = o->request;
       return arguments;
     }
-    bool& flag = o->request == Request::batch ? batch : o->request == Request::values ? arguments.exact : arguments.keep_going;
+    bool& flag = arguments.*(o->flag);
     if (flag) return refuse(Request::given_twice, word);
     flag = true;
   }
@@ -85,13 +91,15 @@ Arguments parse_arguments(int argc, const char* const* argv, bool slash_help) {
   if (numbers == 1 && i == 1) return refuse(Request::unknown_argument, argv[1]);
   if (batch && numbers != 0) return refuse(Request::batch_with_numbers, nullptr);
   if (arguments.keep_going && !batch) return refuse(Request::keep_going_without_batch, nullptr);
+  if (arguments.explain && numbers != 3) return refuse(Request::explain_without_numbers, nullptr);
   if (numbers == 0) {
     arguments.request = batch ? Request::batch : Request::dialogue;
     return arguments;
   }
   // An option among the numbers is the count's mistake, not a number's.
   if (numbers != 3) return refuse(Request::wrong_count, nullptr);
-  std::int16_t values[3];
+  Values& values = arguments.values;
+  std::int16_t* const slots[] = {&values.a, &values.b, &values.c};
   for (int k = 0; k != 3; ++k) {
     const char* const argument = argv[i + k];
     if (!marked && option(argument, slash_help) != nullptr) return refuse(Request::wrong_count, nullptr);
@@ -99,9 +107,11 @@ Arguments parse_arguments(int argc, const char* const* argv, bool slash_help) {
     if (length == 0) return refuse(Request::not_a_number, argument);
     ByteSource digits(argument, length);
     std::uint32_t lines = 0;
-    values[k] = scan_number(digits, lines).value;
+    const Scan scan = scan_number(digits, lines);
+    *slots[k] = scan.value;
+    values.written[k] = scan.written;
   }
-  arguments.values = {values[0], values[1], values[2], 3};
+  values.count = 3;
   arguments.request = Request::values;
   return arguments;
 }
@@ -114,6 +124,7 @@ constexpr std::string_view usage_slash = "/? | ";
 constexpr std::string_view body =
     "--version]\n"
     "       abceval [--exact] [--] [A B C]\n"
+    "       abceval --explain [--exact] [--] A B C\n"
     "       abceval --batch [--keep-going] [--exact]\n"
     "\n"
     "Reads three whole numbers a, b and c and prints, with six decimals,\n"
@@ -138,6 +149,7 @@ constexpr std::string_view more_options =
     "  --batch       evaluate every triple of standard input, one line each\n"
     "  --keep-going  with --batch: say each bad line and go on at the next\n"
     "  --exact       write every value exactly, with all its decimals (at least 6)\n"
+    "  --explain     with A B C: then show how each value is reached, step by step\n"
     "\n"
     "Exit status:\n";
 constexpr std::string_view manual = "\nThe manual: ";

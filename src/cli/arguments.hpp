@@ -1,8 +1,8 @@
 // The command line: options first, each at most once, then none or three
 // numbers (a "--" may end the options). With no numbers the program holds
-// its dialogue; with three it evaluates them; --batch evaluates every triple
-// of standard input, and --keep-going lets it go on past bad lines; --exact
-// writes every value's exact decimal value. It also answers --help and
+// its dialogue; with three it evaluates them, and --explain shows how;
+// --batch evaluates every triple of standard input, and --keep-going lets
+// it go on past bad lines; --exact writes every value's exact decimal value. It also answers --help and
 // --version, alone, and /? where that is the custom.
 #pragma once
 
@@ -26,6 +26,7 @@ enum class Request {
   stands_alone,              // `offending`, --help or --version, beside other arguments
   batch_with_numbers,        // --batch and numbers
   keep_going_without_batch,  // --keep-going, and no --batch
+  explain_without_numbers,   // --explain, and not three numbers
 };
 
 struct Arguments {
@@ -34,6 +35,8 @@ struct Arguments {
   Values values;
   bool exact = false;       // --exact: every value's exact decimal value
   bool keep_going = false;  // --keep-going: a batch goes on past bad lines
+  bool explain = false;     // --explain: the steps of the three numbers' evaluation
+  bool batch = false;       // --batch, until the numbers are counted
 };
 
 // What the arguments after the program's name ask for: options, each at

@@ -20,24 +20,24 @@ bool is_digit(int byte) { return byte >= '0' && byte <= '9'; }
 
 }  // namespace
 
-std::int16_t narrow(std::uint32_t magnitude, Saturation saturation, Sign sign) {
-  const bool negative = sign == Sign::negative;
-  if (saturation == Saturation::past) return negative ? std::int16_t{0} : std::int16_t{-1};
-  return low16(negative ? 0u - magnitude : magnitude);
+std::int16_t narrow(const Written& number) {
+  const bool negative = number.sign == Sign::negative;
+  if (number.saturation == Saturation::past) return negative ? std::int16_t{0} : std::int16_t{-1};
+  return low16(negative ? 0u - number.magnitude : number.magnitude);
 }
 
 Scan scan_number(ByteSource& in, std::uint32_t& lines) {
   int byte = in.get();
   for (; is_blank(byte); byte = in.get()) lines += byte == '\n' ? 1 : 0;
-  if (byte < 0) return {in.error() != 0 ? Found::error : Found::end, 0, 0};
+  if (byte < 0) return {in.error() != 0 ? Found::error : Found::end, 0, 0, {}};
 
   const char sign = byte == '-' || byte == '+' ? static_cast<char>(byte) : '\0';
   if (sign != '\0') byte = in.get();
-  if (byte < 0 && in.error() != 0) return {Found::error, 0, 0};
+  if (byte < 0 && in.error() != 0) return {Found::error, 0, 0, {}};
   if (!is_digit(byte)) {
     // Given back, so that a line feed that stopped it still ends its line.
     in.unget();
-    return {Found::other, 0, sign};
+    return {Found::other, 0, sign, {}};
   }
 
   // magnitude < 2^32 until saturated, and then kept: the digits after are
@@ -50,12 +50,11 @@ Scan scan_number(ByteSource& in, std::uint32_t& lines) {
     saturated = magnitude > 0xFFFF'FFFFu;
   }
   in.unget();
-  if (in.error() != 0) return {Found::error, 0, 0};
+  if (in.error() != 0) return {Found::error, 0, 0, {}};
 
-  return {Found::number,
-          narrow(static_cast<std::uint32_t>(magnitude), saturated ? Saturation::past : Saturation::within,
-                 sign == '-' ? Sign::negative : Sign::positive),
-          0};
+  const Written written{static_cast<std::uint32_t>(magnitude), saturated ? Saturation::past : Saturation::within,
+                        sign == '-' ? Sign::negative : Sign::positive};
+  return {Found::number, narrow(written), 0, written};
 }
 
 Values read_values(ByteSource& in) {
@@ -67,7 +66,7 @@ Values read_values(ByteSource& in) {
     if (scan.found == Found::error) v.error = in.error();
     if (scan.found != Found::number) break;
     *slot = scan.value;
-    ++v.count;
+    v.written[v.count++] = scan.written;
   }
   return v;
 }

@@ -62,12 +62,24 @@ class ByteSource {
   int error_ = 0;
 };
 
+// Whether a number's magnitude reached 2^32, past which its digits no longer count.
+enum class Saturation : bool { within, past };
+
+// A number as it was written, before its 16-bit wrap: its sign and the
+// magnitude of its digits, which past 32 bits is only known to be so.
+struct Written {
+  std::uint32_t magnitude = 0;  // when within 32 bits
+  Saturation saturation = Saturation::within;
+  Sign sign = Sign::positive;
+};
+
 struct Values {
   std::int16_t a = 0;
   std::int16_t b = 0;
   std::int16_t c = 0;
   int count = 0;  // how many of a, b, c were read; the others hold 0
   int error = 0;  // the error number of a read that failed, which ends the reading
+  Written written[3] = {};  // a, b and c as written, for whoever shows their wrap
 };
 
 // Space, tab, line feed, vertical tab, form feed and carriage return; no
@@ -75,13 +87,10 @@ struct Values {
 // a word that is not one.
 constexpr bool is_blank(int byte) { return byte == ' ' || (byte >= '\t' && byte <= '\r'); }
 
-// Whether a number's magnitude reached 2^32, past which its digits no longer count.
-enum class Saturation : bool { within, past };
-
 // The 16-bit value of one number: the low 16 bits of its magnitude, or of
 // the magnitude's 32-bit negation after a "-". Past 32 bits it stands for
 // 2^31 - 1, or -2^31 after a "-": it reads as -1, or as 0 after a "-".
-std::int16_t narrow(std::uint32_t magnitude, Saturation saturation, Sign sign);
+std::int16_t narrow(const Written& number);
 
 // What stood where a number was expected. A number whose digits a failed
 // read cut short is `error`, as it may have gone on.
@@ -91,6 +100,7 @@ struct Scan {
   Found found;
   std::int16_t value;  // the number's, when one was found
   char sign;           // at `other`: the '+' or '-' taken before it, or 0
+  Written written;     // the number's, when one was found
 };
 
 // One number after any blanks: an optional sign and one or more digits.

@@ -1,0 +1,62 @@
+// Why each value is what it is: every step of an evaluation in words, with
+// every number in it exact, and what the two usual shortcuts would give for
+// t2, with why the program's value differs where it does. One source for
+// every platform: `abceval --explain A B C` writes the steps as text, and the
+// page lays out the same steps in its panel.
+#pragma once
+
+#include <cstddef>
+#include <cstdint>
+#include <string_view>
+
+#include "core/read_values.hpp"
+
+namespace abceval {
+
+// The rounding a step shows, if any, for whoever lays the steps out to mark.
+enum class Mark : std::uint8_t {
+  none,
+  wrapped,             // kept to 16 bits
+  to_double,           // rounded to 53 significant bits
+  once_to_single,      // rounded once to single precision
+  twice,               // rounded to double, then again to single
+  at_every_step,       // each product and partial sum rounded to double
+};
+
+// The mark in words ("rounded to double"); empty for Mark::none.
+std::string_view mark_words(Mark mark);
+
+// Where the steps go, one call each, in order: a function and its context.
+struct Steps {
+  void (*step)(void* context, std::string_view text, Mark mark);
+  void* context;
+};
+
+// Room for the longest step's text.
+inline constexpr std::size_t step_room = 480;
+
+// Each step of the evaluation of the values read: what was read and its
+// wrap, t1, S, D, the root of D and where it lies between the two
+// single-precision values around it, t, and the two shortcuts. Every value
+// is the exact one, written with all its digits; the root of D, when it is
+// not exact, with enough of its decimals to see on which side of the
+// midpoint it lies, and then "...".
+void explain(const Values& values, Steps steps);
+
+// sqrt(d) rounded to double precision, to nearest with ties to even, as
+// m * 2^e (m < 2^53, or m = 2^53 where the rounding carried): what the
+// first shortcut takes its root as. In integers, as all else; d < 2^62.
+struct DoubleRoot {
+  std::uint64_t m;
+  int e;
+};
+
+DoubleRoot root_in_double(std::uint64_t d);
+
+// Where a text is broken to fit lines of `width` characters: the length of
+// its first line, which ends before the last space that lets it fit, or at
+// the first space when the first word alone is longer. The break's space
+// belongs to no line. The whole text when it fits.
+std::size_t line_break(std::string_view text, std::size_t width);
+
+}  // namespace abceval

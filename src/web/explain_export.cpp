@@ -1,0 +1,43 @@
+// What the page's panel "How these values were reached" shows, from the
+// program's own explanation (the one --explain writes): the values read from
+// the bytes a run took in, read by the same rules (through the console's
+// input, which the host feeds), and every step of their evaluation. The page
+// calls this on an instance of its own that never runs the dialogue; no step
+// here pauses.
+#include <cstddef>
+#include <cstdint>
+
+#include "cli/explain.hpp"
+#include "console.hpp"
+#include "core/read_values.hpp"
+
+namespace {
+
+// The steps, each its text, a tab, the words of its rounding (empty where it
+// has none) and a line feed; no step's text holds a tab or a line feed.
+constexpr std::size_t step_count = 8;
+char steps[step_count * (abceval::step_room + 32)];
+std::size_t size = 0;
+
+void add(std::string_view s) {
+  for (const char ch : s) steps[size++] = ch;
+}
+
+}  // namespace
+
+// The address of the steps; abceval_explain_size() is their length.
+extern "C" __attribute__((export_name("abceval_explain"))) const char* abceval_explain() {
+  abceval::console::Input in;
+  const abceval::Values v = abceval::read_values(in.source());
+  size = 0;
+  abceval::explain(v, {[](void*, std::string_view text, abceval::Mark mark) {
+                         add(text);
+                         add("\t");
+                         add(abceval::mark_words(mark));
+                         add("\n");
+                       },
+                       nullptr});
+  return steps;
+}
+
+extern "C" __attribute__((export_name("abceval_explain_size"))) std::size_t abceval_explain_size() { return size; }

@@ -1,0 +1,460 @@
+// The explanation against the tests' own computation of every number in it:
+// the pair sum in plain 64-bit integers, S by the other formula, D and both
+// shortcuts by the processor's doubles, the values around the root by its
+// floats placed by exact comparisons of squares, the root's decimals by
+// 128-bit squares, and every exact decimal text by long multiplication in
+// decimal digits (no code of the program's own).
+#include "cli/explain.hpp"
+
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <cstdint>
+#include <limits>
+#include <random>
+#include <string>
+#include <vector>
+
+#include "core_cases.hpp"
+#include "reference.hpp"
+
+using namespace abceval;
+
+namespace {
+
+struct Step {
+  std::string text;
+  Mark mark;
+};
+
+std::vector<Step> steps_of(const std::string& typed) {
+  ByteSource in(typed.data(), typed.size());
+  const Values values = read_values(in);
+  std::vector<Step> steps;
+  explain(values, {[](void* context, std::string_view text, Mark mark) {
+                     static_cast<std::vector<Step>*>(context)->push_back({std::string(text), mark});
+                   },
+                   &steps});
+  return steps;
+}
+
+// q * 2^e exactly in decimal, by schoolbook multiplication of decimal
+// digits: q * 5^-e with the point -e digits from its end, or q * 2^e.
+std::string exact_decimal(std::uint64_t q, int e, bool negative = false) {
+  std::vector<int> digits;  // least significant first
+  for (std::uint64_t n = q; n != 0; n /= 10) digits.push_back(static_cast<int>(n % 10));
+  const auto times = [&digits](int k) {
+    int carry = 0;
+    for (int& d : digits) {
+      const int v = d * k + carry;
+      d = v % 10;
+      carry = v / 10;
+    }
+    for (; carry != 0; carry /= 10) digits.push_back(carry % 10);
+  };
+  for (int i = 0; i < e; ++i) times(2);
+  for (int i = 0; i < -e; ++i) times(5);
+  const std::size_t point = e < 0 ? static_cast<std::size_t>(-e) : 0;
+  while (digits.size() <= point) digits.push_back(0);
+  std::string text = q != 0 && negative ? "-" : "";
+  for (std::size_t i = digits.size(); i-- > point;) text += static_cast<char>('0' + digits[i]);
+  std::string fraction;
+  for (std::size_t i = point; i-- > 0;) fraction += static_cast<char>('0' + digits[i]);
+  while (!fraction.empty() && fraction.back() == '0') fraction.pop_back();
+  return fraction.empty() ? text : text + "." + fraction;
+}
+
+std::string exact_text(double v) {
+  int e = 0;
+  const double m = std::frexp(std::fabs(v), &e);  // |v| = m * 2^e, m in [0.5, 1)
+  const auto q = static_cast<std::uint64_t>(std::ldexp(m, 64 - 11));
+  return exact_decimal(q, e - 53, v < 0);
+}
+
+std::string exact_text(float v) { return exact_text(static_cast<double>(v)); }
+
+// The floats around sqrt(d) for d >= 1, as trace_test finds them.
+struct Around {
+  float below, above;
+  int place;  // the sign of sqrt(d) - midpoint; 2 when sqrt(d) is below itself
+};
+
+int compare_with_square(std::uint64_t d, float v) {
+  int e = 0;
+  const double m = std::frexp(static_cast<double>(v), &e);
+  return reference::compare_with_square(d, static_cast<std::uint64_t>(std::ldexp(m, 24)), e - 24);
+}
+
+Around around_root(std::uint64_t d) {
+  const float infinity = std::numeric_limits<float>::infinity();
+  float below = reference::as_single(static_cast<float>(std::sqrt(static_cast<double>(d))));
+  while (compare_with_square(d, below) < 0) below = std::nextafter(below, 0.0f);
+  while (compare_with_square(d, std::nextafter(below, infinity)) >= 0) below = std::nextafter(below, infinity);
+  if (compare_with_square(d, below) == 0) return {below, below, 2};
+  const float above = std::nextafter(below, infinity);
+  int e = 0;
+  const double m = std::frexp(static_cast<double>(below), &e);
+  const auto q = static_cast<std::uint64_t>(std::ldexp(m, 24));
+  return {below, above, reference::compare_with_square(d, 2 * q + 1, e - 25)};
+}
+
+// sqrt(d) rounded once to a float, found from the processor's root and
+// moved to the value that the exact check accepts.
+float rounded_root(std::uint64_t d) {
+  if (d == 0) return 0.0f;
+  float f = reference::as_single(static_cast<float>(std::sqrt(static_cast<double>(d))));
+  for (int step = 0; !reference::is_rounded_root(d, f); ++step) {
+    if (step > 4) ADD_FAILURE() << "no rounded root near " << f << " for " << d;
+    if (step > 4) break;
+    const float down = std::nextafter(f, 0.0f);
+    f = reference::is_rounded_root(d, down) ? down : std::nextafter(f, 2 * f);
+  }
+  return f;
+}
+
+std::string apart(std::int64_t n, const std::string& what) {
+  return std::to_string(n < 0 ? -n : n) + (n < 0 ? " less than " : " more than ") + what;
+}
+
+// An unsigned number of any size, in 32-bit limbs, least significant
+// first: the root's decimals are checked by squares past 128 bits, on
+// 32-bit processors too.
+struct Big {
+  std::vector<std::uint32_t> limbs;
+
+  explicit Big(std::uint64_t n = 0) {
+    for (; n != 0; n >>= 32) limbs.push_back(static_cast<std::uint32_t>(n));
+  }
+
+  Big times(std::uint32_t k) const {
+    Big r;
+    std::uint64_t carry = 0;
+    for (const std::uint32_t limb : limbs) {
+      carry += std::uint64_t{limb} * k;
+      r.limbs.push_back(static_cast<std::uint32_t>(carry));
+      carry >>= 32;
+    }
+    if (carry != 0) r.limbs.push_back(static_cast<std::uint32_t>(carry));
+    return r;
+  }
+
+  Big times(const Big& other) const {
+    Big r;
+    r.limbs.assign(limbs.size() + other.limbs.size(), 0);
+    for (std::size_t i = 0; i != limbs.size(); ++i) {
+      std::uint64_t carry = 0;
+      for (std::size_t j = 0; j != other.limbs.size(); ++j) {
+        carry += std::uint64_t{limbs[i]} * other.limbs[j] + r.limbs[i + j];
+        r.limbs[i + j] = static_cast<std::uint32_t>(carry);
+        carry >>= 32;
+      }
+      r.limbs[i + other.limbs.size()] = static_cast<std::uint32_t>(carry);
+    }
+    r.trim();
+    return r;
+  }
+
+  Big times_ten_to(int k) const {
+    Big r = *this;
+    for (int i = 0; i < k; ++i) r = r.times(10);
+    return r;
+  }
+
+  Big times_two_to(int k) const {
+    Big r = *this;
+    for (int i = 0; i < k; ++i) r = r.times(2);
+    return r;
+  }
+
+  void trim() {
+    while (!limbs.empty() && limbs.back() == 0) limbs.pop_back();
+  }
+
+  friend bool operator<(const Big& x, const Big& y) {
+    if (x.limbs.size() != y.limbs.size()) return x.limbs.size() < y.limbs.size();
+    for (std::size_t i = x.limbs.size(); i-- > 0;) {
+      if (x.limbs[i] != y.limbs[i]) return x.limbs[i] < y.limbs[i];
+    }
+    return false;
+  }
+};
+
+// "sqrt(D) = X..., " holds the truncation of sqrt(d) to k decimals, for the
+// least k >= 1 at which it parts from the midpoint's (2q + 1) * 2^(e - 1).
+void expect_decimals(const std::string& text, std::uint64_t d, float below) {
+  const std::size_t start = text.find("sqrt(D) = ") + 10;
+  const std::size_t end = text.find("...", start);
+  ASSERT_NE(end, std::string::npos) << text;
+  const std::string shown = text.substr(start, end - start);
+  const std::size_t point = shown.find('.');
+  ASSERT_NE(point, std::string::npos) << text;
+  const int k = static_cast<int>(shown.size() - point - 1);
+  ASSERT_GE(k, 1);
+  ASSERT_LE(k, 25);
+  std::uint64_t x = 0;  // below 2^64, or the text is too long already
+  ASSERT_LE(shown.size(), 20u) << text;
+  for (const char ch : shown) {
+    if (ch != '.') x = x * 10 + static_cast<unsigned>(ch - '0');
+  }
+  // x^2 <= d 100^k < (x + 1)^2.
+  const Big scaled = Big(d).times_ten_to(2 * k);
+  EXPECT_FALSE(scaled < Big(x).times(Big(x))) << text;
+  EXPECT_TRUE(scaled < Big(x + 1).times(Big(x + 1))) << text;
+  // The midpoint (2q + 1) * 2^mid_e: its truncation to j decimals is x' when
+  // x' 2^-mid_e <= (2q + 1) 10^j < (x' + 1) 2^-mid_e (mid_e < 0 below 2^24;
+  // above, the midpoint is whole and its truncation it times 10^j).
+  int e = 0;
+  const double m = std::frexp(static_cast<double>(below), &e);
+  const auto q = static_cast<std::uint64_t>(std::ldexp(m, 24));
+  const int mid_e = e - 25;
+  const auto truncation_is = [&](int j, std::uint64_t candidate) {
+    const Big mid = Big(2 * q + 1).times_ten_to(j).times_two_to(mid_e > 0 ? mid_e : 0);
+    const int s = mid_e < 0 ? -mid_e : 0;
+    return !(mid < Big(candidate).times_two_to(s)) && mid < Big(candidate + 1).times_two_to(s);
+  };
+  EXPECT_FALSE(truncation_is(k, x)) << text << ": the midpoint has these decimals too";
+  if (k > 1) {
+    EXPECT_TRUE(truncation_is(k - 1, x / 10)) << text << ": fewer decimals already part from the midpoint";
+  }
+}
+
+// The kinds of step a triple met, for a sample to show that it meets them all.
+struct Kinds {
+  bool wrapped = false, to_double = false, tie = false, beside_midpoint = false, exact_root = false,
+       rounded_difference = false, root_shortcut_differs = false, sum_shortcut_differs = false;
+};
+
+void expect_explained(int a, int b, int c, Kinds* kinds = nullptr) {
+  Kinds unused;
+  Kinds& seen = kinds != nullptr ? *kinds : unused;
+  const std::string typed = std::to_string(a) + " " + std::to_string(b) + " " + std::to_string(c);
+  SCOPED_TRACE(typed);
+  const std::vector<Step> steps = steps_of(typed);
+  ASSERT_EQ(steps.size(), 8u);
+  const char* const starts[] = {"Read: ",     "t1: ", "S = ", "D = ", "sqrt(D) = ",
+                                "t",          "Shortcut: the root taken in double precision",
+                                "Shortcut: the radicand summed in double precision"};
+  for (std::size_t i = 0; i != 8; ++i) EXPECT_EQ(steps[i].text.rfind(starts[i], 0), 0u) << steps[i].text;
+  const auto has = [&steps](std::size_t i, const std::string& part) {
+    EXPECT_NE(steps[i].text.find(part), std::string::npos) << "'" << part << "' not in: " << steps[i].text;
+  };
+
+  has(0, "a = " + std::to_string(a) + ", b = " + std::to_string(b) + ", c = " + std::to_string(c) + ".");
+
+  const std::int64_t pair_sum = 2 * (std::int64_t{a} * b + std::int64_t{b} * c + std::int64_t{c} * a);
+  const auto t1 = static_cast<std::int16_t>(static_cast<std::uint16_t>(pair_sum & 0xFFFF));
+  has(1, " = " + std::to_string(pair_sum) + ", ");
+  has(1, "t1 = " + std::to_string(t1) + ".");
+  EXPECT_EQ(steps[1].mark, pair_sum == t1 ? Mark::none : Mark::wrapped);
+  seen.wrapped |= pair_sum != t1;
+
+  const std::uint64_t s = reference::radicand(a, b, c);
+  const std::uint64_t d = reference::hardware_double(s);
+  has(2, "= " + std::to_string(s) + ", exactly");
+  has(3, "= " + std::to_string(d));
+  if (d == s) {
+    EXPECT_EQ(steps[3].mark, Mark::none);
+  } else {
+    has(3, apart(static_cast<std::int64_t>(d - s), "S"));
+    EXPECT_EQ(steps[3].mark, Mark::to_double);
+    seen.to_double = true;
+  }
+
+  const float t2 = rounded_root(d);
+  has(4, "t2 = " + exact_text(t2) + ".");
+  if (d != 0) {
+    const Around around = around_root(d);
+    if (around.place == 2) {
+      has(4, "sqrt(D) = " + exact_text(t2) + " exactly");
+      EXPECT_EQ(steps[4].mark, Mark::none);
+      seen.exact_root = true;
+    } else {
+      has(4, "values " + exact_text(around.below) + " and " + exact_text(around.above));
+      const double mid = (static_cast<double>(around.below) + around.above) / 2;  // exact in double
+      EXPECT_EQ(steps[4].mark, Mark::once_to_single);
+      if (around.place == 0) {
+        has(4, "sqrt(D) = " + exact_text(mid) + " exactly, halfway");
+        has(4, "a tie, which goes to the even value");
+        seen.tie = true;
+      } else {
+        has(4, std::string(around.place < 0 ? "below" : "above") + " their midpoint " + exact_text(mid));
+        expect_decimals(steps[4].text, d, around.below);
+        seen.beside_midpoint = true;
+      }
+    }
+  } else {
+    has(4, "sqrt(D) = 0 exactly");
+  }
+
+  const double difference = static_cast<double>(t1) - t2;  // exact: both below 2^32, multiples of 2^-23
+  const float t = reference::rounded_difference(static_cast<float>(t1), t2);
+  if (difference == t) {
+    has(5, "t = t1 - t2 = " + exact_text(t) + ", exactly");
+  } else {
+    has(5, "t1 - t2 = " + exact_text(difference) + " exactly");
+    has(5, "t = " + exact_text(t) + ".");
+    seen.rounded_difference = true;
+  }
+
+  // The shortcuts as most calculations take them, in the processor's doubles.
+  const double root = reference::as_double(std::sqrt(static_cast<double>(d)));
+  const float via_double = reference::as_single(static_cast<float>(root));
+  has(6, "gives " + exact_text(via_double));
+  if (via_double == t2) {
+    has(6, ", the same t2.");
+  } else {
+    has(6, "not " + exact_text(t2) + ". Rounded to double, sqrt(D) is " + exact_text(root) + ", ");
+    EXPECT_EQ(steps[6].mark, Mark::twice);
+    seen.root_shortcut_differs = true;
+  }
+  const double a2 = static_cast<double>(a) * a, b2 = static_cast<double>(b) * b, c2 = static_cast<double>(c) * c;
+  double sum = reference::as_double(a2 * b2);
+  sum = reference::as_double(sum + c2);
+  sum = reference::as_double(sum + reference::as_double(b2 * c2));
+  sum = reference::as_double(sum + a2);
+  sum = reference::as_double(sum + reference::as_double(c2 * a2));
+  sum = reference::as_double(sum + b2);
+  const auto whole_sum = static_cast<std::uint64_t>(sum);
+  if (whole_sum == s) {
+    has(7, "S itself here, and gives the same t2.");
+  } else {
+    has(7, "is " + std::to_string(whole_sum));
+    has(7, apart(static_cast<std::int64_t>(whole_sum - s), "S"));
+    const float via_sum = rounded_root(whole_sum);
+    has(7, "its root gives " + exact_text(via_sum) + (via_sum == t2 ? ", the same t2." : ", not "));
+    EXPECT_EQ(steps[7].mark, Mark::at_every_step);
+    seen.sum_shortcut_differs |= via_sum != t2;
+  }
+}
+
+TEST(Explain, EveryStepOfASampleAndTheKnownRowsAgreesWithTheReference) {
+  // Values of every size, as the roundings differ by the size of S: small
+  // ones, whose roots have many decimals, and large ones, past 2^53.
+  std::mt19937 random(20261225);
+  std::uniform_int_distribution<int> any(-32768, 32767), small(-40, 40);
+  Kinds seen;
+  for (int i = 0; i != 3000; ++i) {
+    if (i % 3 == 0) {
+      expect_explained(small(random), small(random), small(random), &seen);
+    } else {
+      expect_explained(any(random), any(random), i % 3 == 1 ? small(random) : any(random), &seen);
+    }
+  }
+  // The examples' kinds too, since a tie and a differing sum are rare.
+  for (const cases::Row& row : cases::known_rows) expect_explained(row.a, row.b, row.c, &seen);
+  EXPECT_TRUE(seen.wrapped && seen.to_double && seen.tie && seen.beside_midpoint && seen.exact_root &&
+              seen.rounded_difference && seen.root_shortcut_differs && seen.sum_shortcut_differs);
+}
+
+TEST(Explain, TheShortcutsPartFromTheProgramWhereTheyAreKnownTo) {
+  // The two examples: the root rounded twice (its double the midpoint
+  // itself), and the radicand summed in doubles, whose root rounds down
+  // where the program's tie goes up.
+  struct Case {
+    const char* typed;
+    std::size_t step;
+    const char* shown;
+  };
+  const Case table[] = {
+      {"-8122 1103 9225", 6, "gives 76142064, not 76142056. Rounded to double, sqrt(D) is 76142060, exactly the midpoint"},
+      {"-8122 1103 9225", 4, "sqrt(D) = 76142059.9..., between the single-precision values 76142056 and 76142064, "
+                             "below their midpoint 76142060, so it rounds down: t2 = 76142056."},
+      {"-8122 1103 9225", 7, "S itself here"},
+      {"-30011 -28730 1281", 7, "is 746248902627287936. That is 127 less than S and 128 less than D, and its root "
+                                "gives 863856960, not 863857024."},
+      {"-30011 -28730 1281", 4, "sqrt(D) = 863856992 exactly, halfway between the single-precision values 863856960 "
+                                "and 863857024: a tie, which goes to the even value: t2 = 863857024."},
+      {"-30011 -28730 1281", 6, "gives 863857024, the same t2."},
+  };
+  for (const Case& c : table) {
+    const std::vector<Step> steps = steps_of(c.typed);
+    ASSERT_EQ(steps.size(), 8u);
+    EXPECT_NE(steps[c.step].text.find(c.shown), std::string::npos) << c.typed << ": " << steps[c.step].text;
+  }
+}
+
+TEST(Explain, TheReadingShowsEachValueAsWrittenAndItsWrap) {
+  struct Case {
+    const char* typed;
+    const char* read;
+  };
+  const Case table[] = {
+      {"1 2 3", "Read: a = 1, b = 2, c = 3. "},
+      {"+7 -0 007", "Read: a = 7, b = 0, c = 7. "},
+      {"40000 70000 -40000", "Read: a = 40000 (low 16 bits: -25536), b = 70000 (low 16 bits: 4464), "
+                             "c = -40000 (low 16 bits: 25536). "},
+      {"65536 -32769 32768", "Read: a = 65536 (low 16 bits: 0), b = -32769 (low 16 bits: 32767), "
+                             "c = 32768 (low 16 bits: -32768). "},
+      {"4294967296 -99999999999999999999 5", "Read: a = 2^32 or more (read as 2^31 - 1; low 16 bits: -1), "
+                                             "b = -(2^32 or more) (read as -2^31; low 16 bits: 0), c = 5. "},
+      {"4294967295 -4294967295 -32768", "Read: a = 4294967295 (low 16 bits: -1), b = -4294967295 (low 16 bits: 1), "
+                                        "c = -32768. "},
+      {"1 2", "Read: a = 1, b = 2, c = 0 (2 of 3 values read; the missing ones count as 0). "},
+      {"", "Read: a = 0, b = 0, c = 0 (0 of 3 values read; the missing ones count as 0). "},
+  };
+  for (const Case& c : table) {
+    const std::vector<Step> steps = steps_of(c.typed);
+    ASSERT_FALSE(steps.empty());
+    EXPECT_EQ(steps[0].text, std::string(c.read) + "Every number below is exact.") << c.typed;
+  }
+}
+
+TEST(Explain, NoStepHoldsWhatALineOfTextOrAPageCannotTake) {
+  // Printable ASCII only: each step is one line of the page's list, and
+  // one paragraph of a console's text, whatever its code page.
+  for (const char* typed : {"1 2 3", "-30011 -28730 1281", "32767 -32768 1", "1 1 1"}) {
+    for (const Step& step : steps_of(typed)) {
+      EXPECT_LE(step.text.size(), step_room);
+      for (const char ch : step.text) EXPECT_TRUE(ch >= ' ' && ch <= '~') << step.text;
+      EXPECT_EQ(step.text.back(), '.') << step.text;
+      EXPECT_EQ(mark_words(step.mark).empty(), step.mark == Mark::none);
+    }
+  }
+}
+
+TEST(Explain, TheRootInDoubleIsTheProcessorsRoundedRoot) {
+  // Every d to 2^16, a sample of every width, and the neighbours of the
+  // squares near them, where the root's last bit and the rest decide.
+  // D is a double: each d is first rounded to one, as the processor's root
+  // takes it.
+  const auto expect_root = [](std::uint64_t candidate) {
+    const std::uint64_t d = reference::hardware_double(candidate);
+    const DoubleRoot r = root_in_double(d);
+    const double want = reference::as_double(std::sqrt(static_cast<double>(d)));
+    EXPECT_EQ(std::ldexp(static_cast<double>(r.m), r.e), want) << d;
+    EXPECT_LE(r.m, std::uint64_t{1} << 53) << d;
+  };
+  for (std::uint64_t d = 0; d <= 1u << 16; ++d) expect_root(d);
+  std::mt19937_64 random(20261225);
+  for (int i = 0; i != 60000; ++i) {
+    const int bits = 1 + static_cast<int>(random() % 61);
+    const std::uint64_t d = (random() >> (64 - bits)) | (std::uint64_t{1} << (bits - 1));
+    expect_root(d);
+    const auto root = static_cast<std::uint64_t>(std::sqrt(static_cast<double>(d)));
+    if (root < 0xFFFF'FFFFu) {
+      for (const std::uint64_t near : {root * root - 1, root * root, root * root + 1, root * root + root}) {
+        if (near < std::uint64_t{1} << 62) expect_root(near);
+      }
+    }
+  }
+}
+
+TEST(LineBreak, BreaksAtTheLastSpaceThatFits) {
+  struct Case {
+    const char* text;
+    std::size_t width;
+    std::size_t first_line;
+  };
+  const Case table[] = {
+      {"short", 10, 5},                     // fits whole
+      {"exactly ten", 11, 11},              // fits to the column
+      {"one two three", 7, 7},              // "one two" just fits
+      {"one two three", 6, 3},              // "one" only
+      {"averyveryverylongword and", 5, 21}, // a word longer than the line ends at its own space
+      {"averyveryverylongword", 5, 21},     // and is the whole text when it is the last
+      {"ab cd", 2, 2},                      // the space at the width is the break
+  };
+  for (const Case& c : table) EXPECT_EQ(line_break(c.text, c.width), c.first_line) << c.text << " / " << c.width;
+}
+
+}  // namespace
