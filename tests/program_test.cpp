@@ -638,6 +638,25 @@ INSTANTIATE_TEST_SUITE_P(
                     "abceval: line 1: '?' is not a number\n", 1}),
     [](const testing::TestParamInfo<WithOptions>& row) { return std::string(row.param.name); });
 
+// The explanation of the example whose radicand, summed in doubles, gives
+// another t2: the same text on every platform (tests/explained.txt, which
+// the DOS build's test reads too), in the platform's line ends.
+TEST(Explain, WritesTheSameTextOnEveryPlatform) {
+  std::ifstream file(ABCEVAL_EXPLAINED, std::ios::binary);
+  ASSERT_TRUE(file) << ABCEVAL_EXPLAINED;
+  const std::string want((std::istreambuf_iterator<char>(file)), std::istreambuf_iterator<char>());
+  const Outcome r = run_with({"--explain", "-30011", "-28730", "1281"});
+  EXPECT_EQ(r.out, lines(want));
+  EXPECT_EQ(r.err, "");
+  EXPECT_EQ(exit_status(r), 0);
+}
+
+TEST(Explain, ThatCannotBeWrittenIsAFailedWrite) {
+  const Outcome r = run_with({"--explain", "1", "2", "3"}, Out::dev_full);
+  EXPECT_EQ(r.err, lines("abceval: cannot write standard output: No space left on device\n"));
+  EXPECT_EQ(exit_status(r), 2);
+}
+
 TEST(Batch, OfNothingWritesNothing) {
   for (const std::string input : {"", "\n", " \t\r\n\n"}) {
     const Outcome r = batch(input);

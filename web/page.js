@@ -342,8 +342,9 @@ function ended(status) {
   return words ? `abceval ended: ${words} (exit status ${status})` : `abceval ended with exit status ${status}`;
 }
 
-// What the tests read: the terminal, the last run's status, and when the
-// program first wrote (the prompt), in milliseconds from the page's start.
+// What the tests read: the terminal, the last run's status, when the
+// program first wrote (the prompt), in milliseconds from the page's start,
+// and (once the program is ready) the panel's steps for a given input.
 window.abceval = { term, status: null, runs: 0, firstOutput: null };
 again.addEventListener("click", start);
 try {
@@ -352,6 +353,8 @@ try {
   const program = atob(document.getElementById("program").textContent.trim());
   module = await WebAssembly.compile(Uint8Array.from(program, (ch) => ch.charCodeAt(0)));
   explain = await explainer(module);
+  // The panel's steps for any input, as the panel would show them.
+  window.abceval.steps = (text) => explain.steps(new TextEncoder().encode(text));
   await start();
 } catch (e) {
   statusText.textContent = `abceval could not start: ${e}`;

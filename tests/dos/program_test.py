@@ -7,6 +7,7 @@ input is left; the same triples as arguments in the command tail, and all
 of them at once through --batch, with the word that stops one quoted."""
 
 import os
+import pathlib
 import unittest
 
 import dosbox
@@ -111,6 +112,7 @@ class ThroughFiles(unittest.TestCase):
         # The same, started with the direction flag set, which the program's
         # string moves must not depend on.
         batch += dosbox.status_lines("back", "rorun d --batch < TRIPLES.TXT > BACKROWS.TXT")
+        batch += dosbox.status_lines("expl", "abceval --explain -30011 -28730 1281 > EXPL.TXT")
         cls.folder.write("BAD.TXT", b"1 2 3\r\n4 5 x\r\n")
         batch += dosbox.status_lines("bad", "abceval --batch < BAD.TXT > BADROWS.TXT")
         # The end-of-file mark ends a redirected input, and is left unread.
@@ -191,6 +193,12 @@ class ThroughFiles(unittest.TestCase):
             with self.subTest(words):
                 self.assertEqual(self.folder.read(f"A{k}.TXT").decode("latin-1"), dosbox.crlf(output))
                 self.assertEqual(self.folder.status(f"a{k}"), "0")
+
+    def test_the_explanation_is_the_same_text_as_on_every_platform(self):
+        # tests/explained.txt, which the program's tests hold the other builds to.
+        want = (pathlib.Path(__file__).parent.parent / "explained.txt").read_text(encoding="ascii")
+        self.assertEqual(self.folder.read("EXPL.TXT").decode("ascii"), dosbox.crlf(want))
+        self.assertEqual(self.folder.status("expl"), "0")
 
     def test_a_batch_writes_one_row_per_triple(self):
         self.assertEqual(self.folder.read("ROWS.TXT").decode("latin-1"),

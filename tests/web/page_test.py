@@ -8,10 +8,15 @@ Usage: python3 page_test.py, with ABCEVAL_WEB_BUILD naming the folder that
 holds the page and ABCEVAL_VERSION its version; ABCEVAL_SCREENSHOT names
 where the picture of a run goes."""
 
+import decimal
+import fractions
 import functools
 import http.server
+import math
 import os
 import pathlib
+import random
+import struct
 import threading
 import time
 import unittest
@@ -137,6 +142,30 @@ class Browser(unittest.TestCase):
         self.wait_for(lambda: self.status() is not None, "the run never ended")
         return self.status()
 
+
+
+def exact_decimal(value):
+    """Every digit of a double, no zero after the last that counts."""
+    text = format(decimal.Decimal(value), "f")
+    return text.rstrip("0").rstrip(".") if "." in text else text
+
+
+def rounded_root(n):
+    """sqrt(n) rounded once to single precision, ties to even: the float
+    whose half-steps around it bracket the root, compared as exact squares."""
+    if n == 0:
+        return 0.0
+    guess = struct.unpack("f", struct.pack("f", math.sqrt(n)))[0]
+    for f in sorted({guess, math.nextafter(guess, 0), math.nextafter(guess, math.inf)}):
+        f = struct.unpack("f", struct.pack("f", f))[0]
+        m, e = math.frexp(f)
+        q, e = int(m * 2 ** 24), e - 24  # f = q 2^e, q of 24 bits
+        step_down = fractions.Fraction(1 if q == 2 ** 23 else 2, 4)
+        low, high = (q - step_down) * fractions.Fraction(2) ** e, (q + fractions.Fraction(1, 2)) * fractions.Fraction(2) ** e
+        even = q % 2 == 0
+        if (low * low < n or (low * low == n and even)) and (n < high * high or (n == high * high and even)):
+            return f
+    raise AssertionError(f"no float near the root of {n}")
 
 
 class ThePage(Browser):
@@ -323,7 +352,7 @@ class ThePage(Browser):
                 lines = self.step_lines()
                 a, b, c = given.split()
                 self.assertEqual(lines[0].split(".")[0], f"Read: a = {a}, b = {b}, c = {c}")
-                root_line = next(line for line in lines if line.startswith("√D"))
+                root_line = next(line for line in lines if line.startswith("sqrt(D)"))
                 self.assertIn(f"t2 = {program}.", root_line)
                 shortcuts = [line for line in lines if line.startswith("Shortcut")]
                 self.assertEqual(len(shortcuts), 2, lines)
@@ -334,6 +363,50 @@ class ThePage(Browser):
         # The tie of the second example is named, and the rounding marked.
         self.assertIn("a tie, which goes to the even value", root_line)
         self.assertTrue(root_line.endswith("rounded once to single"), root_line)
+
+    def test_the_shortcuts_in_the_panel_are_what_javascripts_doubles_give(self):
+        # The page does no arithmetic of its own: the panel's shortcuts come
+        # from the program's integers. Here the same shortcuts are taken in
+        # the browser's own doubles, over a sample of triples: the root of D
+        # by Math.sqrt and again to single by Math.fround, and the radicand
+        # summed in doubles in the program's order, each product of two
+        # exact squares rounded, then each partial sum.
+        self.wait_for(lambda: self.driver.execute_script("return !!window.abceval.steps;"), "no steps")
+        rng = random.Random(20261225)
+        triples = [(-8122, 1103, 9225), (-30011, -28730, 1281)]
+        triples += [tuple(rng.randint(-32768, 32767) for _ in range(3)) for _ in range(150)]
+        triples += [tuple(rng.randint(-60, 60) for _ in range(3)) for _ in range(50)]
+        results = self.driver.execute_script("""
+            return arguments[0].map(([a, b, c]) => {
+              const s = BigInt(a * a) * BigInt(b * b) + BigInt(c * c) + BigInt(b * b) * BigInt(c * c) +
+                        BigInt(a * a) + BigInt(c * c) * BigInt(a * a) + BigInt(b * b);
+              const d = Number(s);  // to the nearest double
+              const [a2, b2, c2] = [a * a, b * b, c * c];
+              let sum = a2 * b2;
+              sum += c2;
+              sum += b2 * c2;
+              sum += a2;
+              sum += c2 * a2;
+              sum += b2;
+              return {
+                steps: window.abceval.steps(`${a} ${b} ${c}`).map((step) => step.text),
+                viaDouble: Math.fround(Math.sqrt(d)),
+                sum: BigInt(sum).toString(),
+                s: s.toString(),
+              };
+            });""", triples)
+        for (a, b, c), got in zip(triples, results):
+            with self.subTest(triple=(a, b, c)):
+                root_step, sum_step = got["steps"][6], got["steps"][7]
+                self.assertIn(f"rounded again to single gives {exact_decimal(got['viaDouble'])}", root_step)
+                if got["sum"] == got["s"]:
+                    self.assertIn("S itself here", sum_step)
+                else:
+                    self.assertIn(f"summed in double precision is {got['sum']}", sum_step)
+                    self.assertIn(f"its root gives {exact_decimal(rounded_root(int(got['sum'])))}", sum_step)
+        # The two examples part from the program as they are known to.
+        self.assertIn("gives 76142064, not 76142056", results[0]["steps"][6])
+        self.assertIn("its root gives 863856960, not 863857024", results[1]["steps"][7])
 
     def test_no_steps_after_an_interrupt(self):
         self.type("1 2")
