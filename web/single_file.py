@@ -7,7 +7,8 @@ bytes.
 
 Usage: python3 single_file.py --out FILE --version V --template index.html
          --xterm-js xterm.js --xterm-css xterm.css --program abceval.wasm
-         --manual abceval.txt --notice NAME=FILE... MODULE.js...
+         --manual abceval.txt --narrow-manual abceval-narrow.txt
+         --notice NAME=FILE... MODULE.js...
 The modules are joined in the order given, each after those it imports."""
 
 import argparse
@@ -63,7 +64,7 @@ def script_hash(text):
 
 def main():
     parser = argparse.ArgumentParser()
-    for option in ("out", "version", "template", "xterm-js", "xterm-css", "program", "manual"):
+    for option in ("out", "version", "template", "xterm-js", "xterm-css", "program", "manual", "narrow-manual"):
         parser.add_argument("--" + option, required=True)
     parser.add_argument("--notice", action="append", default=[], help="NAME=FILE")
     parser.add_argument("modules", nargs="+")
@@ -82,6 +83,7 @@ def main():
         "PAGE": page,
         "PROGRAM": base64.b64encode(pathlib.Path(args.program).read_bytes()).decode(),
         "MANUAL": html.escape(read(args.manual)),
+        "NARROW_MANUAL": html.escape(read(args.narrow_manual)),
         "NOTICES": html.escape("\n\n".join(notices)),
         # Nothing from outside: no fetch, no frame, no form. The two scripts
         # by their hashes; WebAssembly may compile, JavaScript may not eval.

@@ -408,6 +408,29 @@ class ThePage(Browser):
         self.assertIn("gives 76142064, not 76142056", results[0]["steps"][6])
         self.assertIn("its root gives 863856960, not 863857024", results[1]["steps"][7])
 
+    def test_the_terminal_shows_no_scroll_bar_while_nothing_scrolls(self):
+        self.answer("1 2 3", Keys.ENTER)
+        self.type("k")
+        self.assertEqual(self.end(), 0)
+        gutter = self.driver.execute_script(
+            "const v = document.querySelector('#terminal .xterm-viewport');"
+            "return [v.offsetWidth - v.clientWidth, v.scrollHeight - v.clientHeight];")
+        self.assertLessEqual(gutter[1], 0, "the terminal's output scrolls")
+        self.assertEqual(gutter[0], 0, "a scroll bar's track stands beside the terminal's rows")
+
+    def test_copy_results_stands_beside_run_again_on_a_wide_screen(self):
+        self.driver.set_window_size(1280, 900)
+        try:
+            self.open(self.url)
+            self.answer("1 2 3", Keys.ENTER)
+            self.type("k")
+            self.assertEqual(self.end(), 0)
+            tops = self.driver.execute_script(
+                "return ['again', 'copy'].map((id) => document.getElementById(id).getBoundingClientRect().top);")
+            self.assertEqual(tops[0], tops[1])
+        finally:
+            self.driver.set_window_size(*map(int, self.window.split(",")))
+
     def test_no_steps_after_an_interrupt(self):
         self.type("1 2")
         ActionChains(self.driver).key_down(Keys.CONTROL).send_keys("c").key_up(Keys.CONTROL).perform()
@@ -588,6 +611,33 @@ class OnAPhone(Browser):
             " document.getElementById('terminal').getBoundingClientRect().right];")
         self.assertLessEqual(ends[0], ends[1])
         self.assertGreaterEqual(self.driver.execute_script("return window.abceval.term.cols;"), 30)
+
+    def test_the_status_and_run_again_show_after_a_run_without_scrolling(self):
+        self.tap(self.driver.find_element(By.ID, "terminal"))
+        self.insert("1 2 3")
+        self.input_event("insertLineBreak")
+        self.wait_for(lambda: len(self.lines()) >= 4, "the results never showed")
+        self.insert("k")
+        self.assertEqual(self.end(), 0)
+        bottoms = self.driver.execute_script(
+            "return [scrollY, innerHeight, ...['status', 'again', 'copy'].map("
+            "(id) => document.getElementById(id).getBoundingClientRect().bottom)];")
+        self.assertEqual(bottoms[0], 0, "the page scrolled")
+        for bottom in bottoms[2:]:
+            self.assertLessEqual(bottom, bottoms[1], "below the fold of a 360 by 640 screen")
+
+    def test_the_manual_is_set_for_the_narrow_screen(self):
+        # The 40-column manual, each line whole within its box; the 80-column
+        # one is neither shown nor read.
+        self.driver.execute_script("document.getElementById('manual').open = true;")
+        shown = self.driver.execute_script(
+            "return [...document.querySelectorAll('#manual pre')].map((p) =>"
+            " [p.className, p.offsetHeight > 0, p.scrollWidth, p.clientWidth, p.textContent]);")
+        self.assertEqual([(name, visible) for name, visible, *_ in shown], [("wide", False), ("narrow", True)])
+        _, _, scroll_width, client_width, text = shown[1]
+        self.assertLessEqual(scroll_width, client_width, "a line of the manual runs past its box")
+        self.assertLessEqual(max(len(line) for line in text.splitlines()), 40)
+        self.assertIn("SYNOPSIS", text)
 
     def test_a_tap_then_the_on_screen_keyboard_runs_the_dialogue(self):
         self.tap(self.driver.find_element(By.ID, "terminal"))
