@@ -12,7 +12,10 @@ const encoder = new TextEncoder();
 const longestLine = 4095;
 const decoder = new TextDecoder();
 const widest = 80;
-const term = new Terminal({ convertEol: true, cursorBlink: true, rows: 16, cols: widest });
+// A short screen (a phone's) keeps 10 rows, room for the dialogue and more,
+// so that a run's end and Run again show below it without scrolling.
+const term = new Terminal({ convertEol: true, cursorBlink: true, rows: window.innerHeight < 720 ? 10 : 16,
+                            cols: widest });
 const screen = document.getElementById("terminal");
 term.open(screen);
 const statusText = document.getElementById("status");
