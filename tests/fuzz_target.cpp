@@ -9,6 +9,10 @@
 // pieces of what size, and whether a failed read follows them), through
 // the batch: its rows and what ended it against a model of the batch's
 // rules written apart from the program's reading and quoting.
+//
+// And the explanation of the values read: its eight steps in printable
+// ASCII, each value as the model read it, S by the reference's formula, and
+// the radicand summed in the processor's doubles.
 #include <cstddef>
 #include <cstdint>
 #include <array>
@@ -17,6 +21,7 @@
 #include <vector>
 
 #include "cli/batch.hpp"
+#include "cli/explain.hpp"
 
 #include "core/evaluate.hpp"
 #include "core/read_values.hpp"
@@ -344,6 +349,40 @@ void check_batch(const std::uint8_t* data, std::size_t size) {
   }
 }
 
+void check_explanation(const Values& v) {
+  std::vector<std::string> steps;
+  explain(v, {[](void* context, std::string_view text, Mark) {
+                static_cast<std::vector<std::string>*>(context)->emplace_back(text);
+              },
+              &steps});
+  require(steps.size() == 8);
+  for (const std::string& step : steps) {
+    require(!step.empty() && step.size() <= step_room && step.back() == '.');
+    for (const char ch : step) require(ch >= ' ' && ch <= '~');
+  }
+  const std::string& read = steps[0];
+  const int values[] = {v.a, v.b, v.c};
+  for (int k = 0; k != 3; ++k) {
+    const std::string name(1, static_cast<char>('a' + k));
+    const std::string value = std::to_string(values[k]);
+    const bool plain = read.find(name + " = " + value + ",") != std::string::npos ||
+                       read.find(name + " = " + value + ".") != std::string::npos ||
+                       read.find(name + " = " + value + " (") != std::string::npos;
+    require(plain || read.find("low 16 bits: " + value + ")") != std::string::npos);
+  }
+  const std::uint64_t s = reference::radicand(v.a, v.b, v.c);
+  require(steps[2].find("= " + std::to_string(s) + ", exactly") != std::string::npos);
+  const double a2 = static_cast<double>(v.a) * v.a, b2 = static_cast<double>(v.b) * v.b,
+               c2 = static_cast<double>(v.c) * v.c;
+  double sum = reference::as_double(a2 * b2);
+  for (const double term : {c2, reference::as_double(b2 * c2), a2, reference::as_double(c2 * a2), b2}) {
+    sum = reference::as_double(sum + term);
+  }
+  const auto whole_sum = static_cast<std::uint64_t>(sum);
+  require(steps[7].find(whole_sum == s ? std::string("S itself") : "is " + std::to_string(whole_sum)) !=
+          std::string::npos);
+}
+
 }  // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
@@ -372,6 +411,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     require((text[0] == '-') == (x < 0.0f));
   }
 
+  check_explanation(v);
   check_batch(data, size);
   return 0;
 }

@@ -94,7 +94,9 @@ class Text {
 
   // The whole part, then every decimal up to the last that is not 0.
   ABCEVAL_CALL void exact(const Number& v) {
-    if (v.negative && v.m != 0) put('-');
+    // Zero, whose exponent is any (a single's is -149): no shift is taken.
+    if (v.m == 0) return put('0');
+    if (v.negative) put('-');
     if (v.e >= 0) return natural(v.m << v.e);
     const int shift = -v.e;
     const std::uint64_t mask = (std::uint64_t{1} << shift) - 1;
