@@ -11,7 +11,17 @@ set(platforms
   "windows download"
   "dos download"
   "web download")
-cmake_host_system_information(RESULT jobs QUERY NUMBER_OF_LOGICAL_CORES)
+# As many jobs as the CPUs this process may use (nproc counts those of its
+# affinity, where CMake counts the machine's), or JOBS from the environment,
+# as tests/run_all.sh takes them.
+if(DEFINED ENV{JOBS})
+  set(jobs $ENV{JOBS})
+else()
+  execute_process(COMMAND nproc OUTPUT_VARIABLE jobs OUTPUT_STRIP_TRAILING_WHITESPACE RESULT_VARIABLE status)
+  if(NOT status EQUAL 0)
+    cmake_host_system_information(RESULT jobs QUERY NUMBER_OF_LOGICAL_CORES)
+  endif()
+endif()
 
 function(run)
   execute_process(COMMAND ${ARGN} WORKING_DIRECTORY ${SOURCE} RESULT_VARIABLE status)

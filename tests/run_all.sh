@@ -10,9 +10,13 @@
 # Each part
 # first checks its tools: a part whose tools are missing is skipped with one
 # line naming them, except under CI, where that is a failure.
+#
+# JOBS sets how many jobs each build and test run takes; by default as many
+# as the CPUs this process may use (nproc, which follows its affinity).
 set -euo pipefail
 cd "$(dirname "$0")/.."
-jobs=$(nproc)
+jobs=${JOBS:-$(nproc)}
+export JOBS=$jobs
 
 # True when every named command is there. Otherwise one line names all
 # that are missing, before the part starts, and the part is skipped; under
@@ -37,16 +41,24 @@ need() {
   CI=${CI:-yes} have "$@"
 }
 
+# Every part's full output, one log a part, kept in this folder.
+logs=${ABCEVAL_TEST_LOGS:-$(mktemp -d)}
+mkdir -p "$logs"
+part_log=/dev/null
+
 # Runs a command with its output kept back unless it fails; then shows the
-# last lines it printed.
+# last lines it printed, and names the log that holds the part's whole output.
 quiet() {
   local log
   log=$(mktemp)
   if ! "$@" >"$log" 2>&1; then
+    { echo "\$ $*"; cat "$log"; } >>"$part_log"
     tail -n 60 "$log"
     echo "failed: $*"
+    echo "the part's whole output: $part_log"
     exit 1
   fi
+  { echo "\$ $*"; cat "$log"; } >>"$part_log"
   tail -n "${tail_lines:-0}" "$log"
   rm -f "$log"
 }
@@ -56,9 +68,12 @@ sweep() {
   local log
   log=$(mktemp)
   if ! ctest --test-dir "$1" --output-on-failure -L sweep -LE exhaustive -V >"$log" 2>&1; then
+    cat "$log" >>"$part_log"
     tail -n 60 "$log"
+    echo "the part's whole output: $part_log"
     exit 1
   fi
+  cat "$log" >>"$part_log"
   grep -E 'threads:|checked|failures' "$log" | sed 's/^[0-9]*: //'
   rm -f "$log"
 }
@@ -108,19 +123,44 @@ if command -v dpkg-query >/dev/null 2>&1 && command -v apt-get >/dev/null 2>&1; 
   fi
 fi
 
-# Each part's heading, with the time the command has taken so far.
+# Each part's heading, with the time the command has taken so far; and
+# as each part ends, one line with its name, passed or failed, and its time.
+part_name=""
+part_start=0
+parts=0
+summary=()
+end_part() {
+  [ -n "$part_name" ] || return 0
+  local line
+  line="$1 in $((SECONDS - part_start)) s: $part_name"
+  echo "-- $line"
+  summary+=("$line")
+  part_name=""
+}
 part() {
+  end_part passed
+  parts=$((parts + 1))
+  part_name=$1
+  part_start=$SECONDS
+  part_log="$logs/part-$parts.log"
   echo "== $1 (${SECONDS} s in)"
 }
+finish() {
+  local status=$?
+  if [ "$status" -eq 0 ]; then end_part passed; else end_part failed; fi
+  echo "== Every part, in ${SECONDS} s (each part's output: $logs):"
+  printf '  %s\n' "${summary[@]}"
+}
+trap finish EXIT
 
 # Warnings are errors in every build here.
 export CXXFLAGS="${CXXFLAGS:-} -Werror"
 
 part "GCC: every test, with the full sweep and the exhaustive checks"
 need cmake ctest g++ groff man col
-cmake -S . -B build -DABCEVAL_TESTS=ON
-cmake --build build -j "$jobs"
-ctest --test-dir build --output-on-failure -j "$jobs"
+quiet cmake -S . -B build -DABCEVAL_TESTS=ON
+quiet cmake --build build -j "$jobs"
+tail_lines=3 quiet ctest --test-dir build --output-on-failure -j "$jobs"
 # What the sweep and the exhaustive checks covered, from the log of that run.
 grep -E '^(threads:|roots|sampled|[0-9]+ failures|exhaustive:)' build/Testing/Temporary/LastTest.log
 
@@ -209,7 +249,7 @@ if have clang++ ld.lld dosbox Xvfb xdotool python3; then
   quiet cmake -S . -B build-dos -DCMAKE_TOOLCHAIN_FILE=cmake/msdos.cmake \
     -DABCEVAL_HOST_CORE_CHECK="$PWD/build/tests/core_check"
   quiet cmake --build build-dos -j "$jobs"
-  tail_lines=3 quiet ctest --test-dir build-dos --output-on-failure -j 3
+  tail_lines=3 quiet ctest --test-dir build-dos --output-on-failure -j "$jobs"
   grep -ho '[0-9]* cases checked.*' build-dos/Testing/Temporary/LastTest.log
 fi
 
@@ -218,7 +258,7 @@ if have clang++ wasm-ld llvm-ar-14 llvm-ranlib-14 wasm-opt groff npm node chromi
   quiet cmake -S . -B build-web -DCMAKE_TOOLCHAIN_FILE=cmake/wasm32.cmake \
     -DABCEVAL_NATIVE_PROGRAM="$PWD/build/abceval"
   quiet cmake --build build-web -j "$jobs"
-  tail_lines=3 quiet ctest --test-dir build-web --output-on-failure -j 2
+  tail_lines=3 quiet ctest --test-dir build-web --output-on-failure -j "$jobs"
   echo "a picture of the page after a run: $PWD/build-web/page-after-a-run.png"
   # The page's download: the one file, and its line in SHA256SUMS.
   quiet cmake --build build-web --target download
