@@ -35,3 +35,6 @@ set(CMAKE_FIND_ROOT_PATH_MODE_PROGRAM NEVER)
 # the machine code reads every object of the program.
 set(ABCEVAL_INTEGER_ONLY_FLAGS -mno-x87)
 set(ABCEVAL_INTEGER_ONLY_ARITHMETIC ON)
+# The root a bit at a time: the 16-bit processor's 64-bit division, which
+# the other way takes twice, is long.
+set(ABCEVAL_ROOT_BY_BITS ON)

@@ -49,34 +49,65 @@ Sticky sticky_if(bool inexact) { return inexact ? Sticky::set : Sticky::clear; }
 // for each 25-bit m, the ends of that run and the points beside the square,
 // where a fault in the loop's comparison or its update would show first.
 // Between them the loop's invariant (evaluate.cpp) carries it.
+// Both ways to the root, each checked on its own; root_of is one of them.
+struct RootWay {
+  const char* name;
+  Root (*root)(std::uint64_t);
+};
+
+const RootWay root_ways[] = {{"root_by_bits", root_by_bits}, {"root_by_newton", root_by_newton}};
+
 TEST(RootOf, IsExactAtEverySquareAndWhereItsFloorChanges) {
-  int failures = 0;
-  for (std::uint64_t m = bit(24); m != bit(25) && failures < enough; ++m) {
-    const ExactRoot cases[] = {{m * m - 1, m - 1, Sticky::set},
-                               {m * m, m, Sticky::clear},
-                               {m * m + 1, m, Sticky::set},
-                               {(m + 1) * (m + 1) - 1, m, Sticky::set}};
-    for (const ExactRoot& c : cases) {
-      if (c.n < bit(48)) continue;  // below the domain: only m = 2^24 has one
-      const Root got = root_of(c.n);
-      if (got.floor != c.floor || got.sticky != c.sticky) {
-        ADD_FAILURE() << "root_of(" << c.n << ") = {" << got.floor << ", " << name(got.sticky) << "}, want {" << c.floor
-                      << ", " << name(c.sticky) << "}";
-        ++failures;
+  for (const RootWay& way : root_ways) {
+    int failures = 0;
+    for (std::uint64_t m = bit(24); m != bit(25) && failures < enough; ++m) {
+      const ExactRoot cases[] = {{m * m - 1, m - 1, Sticky::set},
+                                 {m * m, m, Sticky::clear},
+                                 {m * m + 1, m, Sticky::set},
+                                 {(m + 1) * (m + 1) - 1, m, Sticky::set}};
+      for (const ExactRoot& c : cases) {
+        if (c.n < bit(48) || c.n >= bit(50)) continue;  // outside the domain: only at its ends
+        const Root got = way.root(c.n);
+        if (got.floor != c.floor || got.sticky != c.sticky) {
+          ADD_FAILURE() << way.name << "(" << c.n << ") = {" << got.floor << ", " << name(got.sticky) << "}, want {"
+                        << c.floor << ", " << name(c.sticky) << "}";
+          ++failures;
+        }
       }
+    }
+  }
+}
+
+// The Newton root's first values: each at least the root of every n of its
+// interval (its square reaches the interval's end) and within the 1.56% of
+// the root of the interval's start that its argument takes: y0^2 < (1 +
+// 0.0156)^2 * start (in doubles, exact here: y0^2 < 2^51).
+TEST(RootOf, TheNewtonRootsFirstValuesKeepTheirBounds) {
+  for (int i = 0; i != 96; ++i) {
+    const std::uint64_t start = static_cast<std::uint64_t>(i + 32) << 43;
+    const std::uint64_t end = start + bit(43);
+    const std::uint64_t y0 = first_root(i);
+    EXPECT_GE(y0 * y0, end - 1) << i;
+    EXPECT_LT(static_cast<double>(y0 * y0), 1.0156 * 1.0156 * static_cast<double>(start)) << i;
+    // At the interval's ends too, where the first value changes.
+    for (const std::uint64_t n : {start, end - 1}) {
+      const Root got = root_by_newton(n);
+      EXPECT_TRUE(got.floor * got.floor <= n && n < (got.floor + 1) * (got.floor + 1)) << n;
     }
   }
 }
 
 // The same inside the runs, on sampled n, against the root's definition.
 TEST(RootOf, IsTheFloorOfTheRootForSampledValues) {
-  std::mt19937_64 gen(48);
-  for (int i = 0; i != 1'000'000; ++i) {
-    const std::uint64_t n = bit(48) + gen() % (bit(50) - bit(48));
-    const Root got = root_of(n);
-    // floor^2 <= n < (floor + 1)^2, and n = floor^2 exactly when not sticky.
-    ASSERT_TRUE(got.floor * got.floor <= n && n < (got.floor + 1) * (got.floor + 1)) << n << ": " << got.floor;
-    ASSERT_EQ(got.sticky, sticky_if(got.floor * got.floor != n)) << n;
+  for (const RootWay& way : root_ways) {
+    std::mt19937_64 gen(48);
+    for (int i = 0; i != 1'000'000; ++i) {
+      const std::uint64_t n = bit(48) + gen() % (bit(50) - bit(48));
+      const Root got = way.root(n);
+      // floor^2 <= n < (floor + 1)^2, and n = floor^2 exactly when not sticky.
+      ASSERT_TRUE(got.floor * got.floor <= n && n < (got.floor + 1) * (got.floor + 1)) << way.name << " " << n;
+      ASSERT_EQ(got.sticky, sticky_if(got.floor * got.floor != n)) << way.name << " " << n;
+    }
   }
 }
 

@@ -47,7 +47,7 @@ Single exact_single(std::int16_t v) {
 
 // One bit per step, high to low, as by hand: shifts, adds and compares, no
 // multiplication or division, which the 16-bit build takes in many steps.
-Root root_of(std::uint64_t n) {
+Root root_by_bits(std::uint64_t n) {
   ABCEVAL_EXPECT(n >= std::uint64_t{1} << 48 && n < std::uint64_t{1} << 50);
   std::uint64_t root = 0;
   std::uint64_t rest = n;
@@ -61,6 +61,68 @@ Root root_of(std::uint64_t n) {
   }
   // root = floor(sqrt(n)), rest = n - root^2
   return {root, rest != 0 ? Sticky::set : Sticky::clear};
+}
+
+namespace {
+
+// ceil(sqrt(x)) for x < 2^52, one bit at a time, while compiling.
+constexpr std::uint64_t ceiling_root(std::uint64_t x) {
+  std::uint64_t r = 0;
+  for (std::uint64_t bit = std::uint64_t{1} << 26; bit != 0; bit >>= 1) {
+    if ((r + bit) * (r + bit) <= x) r += bit;
+  }
+  return r * r == x ? r : r + 1;
+}
+
+// For n in [i 2^43, (i + 1) 2^43), i from 32 to 127: the root of the
+// interval's end, rounded up, so that y0 >= sqrt(n) within it.
+struct FirstRoots {
+  std::uint32_t y[96];
+};
+
+constexpr FirstRoots make_first_roots() {
+  FirstRoots t{};
+  for (std::uint64_t i = 0; i != 96; ++i) t.y[i] = static_cast<std::uint32_t>(ceiling_root((i + 33) << 43));
+  return t;
+}
+
+constexpr FirstRoots first_roots = make_first_roots();
+
+}  // namespace
+
+// A first value from a table, two steps of Newton's iteration in integers,
+// and one correction. With r = sqrt(n) and s = floor(r):
+//
+// 1. Every step y -> floor((y + floor(n / y)) / 2) gives at least s, from
+//    any y >= 1: it is floor((y + n/y) / 2), and (y + n/y) / 2 >= r.
+// 2. y0 = r (1 + e0) with 0 <= e0 < sqrt(33/32) - 1 + 2^-24 < 0.0156: the
+//    table rounds up the root of its interval's end, and the intervals
+//    reach from i 2^43 to (i + 1) 2^43 with i >= 32.
+// 3. Above r, (y + n/y) / 2 = r (1 + e^2 / (2 (1 + e))) < r (1 + e^2 / 2)
+//    grows with y: so y1 < r (1 + 1.22e-4), or y1 = s when it falls below r;
+//    and then y2 < r + 2^25 (1.22e-4)^2 / 2 < r + 0.25, or y2 <= s + 1 from
+//    y1 = s, as n / s < (s + 1)^2 / s = s + 2 + 1/s. So s <= y2 <= s + 1.
+// 4. y2 - 1 is s exactly when y2^2 > n; y2 <= 2^25, so y2^2 fits.
+//
+// The checks: the table against both of its bounds, and the root at every
+// square, beside it, and at the end of every run of one floor (steps_test).
+Root root_by_newton(std::uint64_t n) {
+  ABCEVAL_EXPECT(n >= std::uint64_t{1} << 48 && n < std::uint64_t{1} << 50);
+  const std::uint64_t y0 = first_roots.y[(n >> 43) - 32];
+  const std::uint64_t y1 = (y0 + n / y0) >> 1;
+  const std::uint64_t y2 = (y1 + n / y1) >> 1;
+  const std::uint64_t s = y2 - static_cast<std::uint64_t>(y2 * y2 > n);
+  return {s, s * s != n ? Sticky::set : Sticky::clear};
+}
+
+std::uint32_t first_root(int i) { return first_roots.y[i]; }
+
+Root root_of(std::uint64_t n) {
+#if defined(ABCEVAL_ROOT_BY_BITS)
+  return root_by_bits(n);
+#else
+  return root_by_newton(n);
+#endif
 }
 
 Single rounded_root(std::uint64_t d) {

@@ -34,7 +34,16 @@ struct Root {
 };
 
 // The root of n for 2^48 <= n < 2^50, whose floor has exactly 25 bits.
+// Two ways to it, each checked on its own: the bits one at a time, which
+// the 16-bit build takes (its 64-bit division is long), and a table and
+// Newton's iteration, which the others take.
 Root root_of(std::uint64_t n);
+Root root_by_bits(std::uint64_t n);
+Root root_by_newton(std::uint64_t n);
+
+// The table's first value for n in [(i + 32) 2^43, (i + 33) 2^43), for the
+// check of its bounds; 0 <= i < 96.
+std::uint32_t first_root(int i);
 
 // sqrt(d) rounded once to single, ties to even, for d < 2^62. Three steps,
 // each checked over all it depends on:
