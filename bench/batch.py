@@ -1,9 +1,14 @@
-"""Figures, not a test: a million triples through `abceval --batch`, beside
-the plain C loop a user would write (bench/batch_loop.c) and the core's own
-time per triple (bench/core_bench's Core: evaluate and format all three
-values), in one run; and the batch's peak resident size for 10^4 and 10^6
-triples. Each time is the median of several runs, input from a file and
-output to a file, as `abceval --batch < in.txt > out.txt` runs.
+"""Figures, not a test: a million triples through `abceval --batch`, side by
+side in one run with the programs it is held to: the hardware-float floor
+(bench/float_floor.c: the processor's sqrt and float rounding, a pointer
+scanner and a hand-written formatter), the plain C loop a user would write
+(bench/batch_loop.c) and the input and output floor (bench/io_floor.c: the
+same reading, a fixed line per triple); with how many of the floor's lines
+differ from the batch's, the core's own time per triple (bench/core_bench's
+Core), and the batch's peak resident size for 10^4 and 10^6 triples. Each
+program is pinned to one CPU, the runs are interleaved round by round, and
+each time is the median of the rounds, input from a file and output to a
+file, as `abceval --batch < in.txt > out.txt` runs.
 
 Usage: python3 bench/batch.py [BUILD_DIR]   (default: build)"""
 
@@ -31,16 +36,27 @@ def triples_file(folder, n):
     return path
 
 
-def run(command, source, out):
-    """Seconds of one run."""
+def run(command, source, out, cpu):
+    """Seconds of one run, on the one CPU."""
     with open(source, "rb") as given, open(out, "wb") as taken:
         before = time.perf_counter()
-        subprocess.run(command, stdin=given, stdout=taken, check=True)
+        subprocess.run(command, stdin=given, stdout=taken, check=True,
+                       preexec_fn=lambda: os.sched_setaffinity(0, {cpu}))
         return time.perf_counter() - before
 
 
-def median_seconds(command, source, out):
-    return statistics.median(run(command, source, out) for _ in range(runs))
+def interleaved_medians(commands, source, outs, cpu):
+    """The median seconds of each command, the commands taking turns."""
+    times = [[] for _ in commands]
+    for _ in range(runs):
+        for k, command in enumerate(commands):
+            times[k].append(run(command, source, outs[k], cpu))
+    return [statistics.median(t) for t in times]
+
+
+def differing_lines(one, other):
+    with open(one, "rb") as a, open(other, "rb") as b:
+        return sum(1 for x, y in zip(a, b) if x != y)
 
 
 def peak_kib(peak, command, source, out):
@@ -51,44 +67,40 @@ def peak_kib(peak, command, source, out):
     return int(done.stderr.split()[-1])
 
 
-def same_files(one, other):
-    with open(one, "rb") as a, open(other, "rb") as b:
-        while True:
-            x, y = a.read(1 << 20), b.read(1 << 20)
-            if x != y:
-                return False
-            if not x:
-                return True
-
-
 def main():
+    cpu = max(os.sched_getaffinity(0))
     with tempfile.TemporaryDirectory() as folder:
-        loop = os.path.join(folder, "batch_loop")
-        subprocess.run(["cc", "-O2", "-fno-math-errno", "-o", loop, os.path.join(here, "batch_loop.c"), "-lm"],
-                       check=True)
-        peak = os.path.join(folder, "peak_rss")
-        subprocess.run(["cc", "-O2", "-o", peak, os.path.join(here, "peak_rss.c")], check=True)
+        built = {}
+        for name, flags in (("batch_loop", ["-fno-math-errno"]), ("float_floor", ["-fno-math-errno"]),
+                            ("io_floor", []), ("peak_rss", [])):
+            built[name] = os.path.join(folder, name)
+            subprocess.run(["cc", "-O2", *flags, "-o", built[name], os.path.join(here, name + ".c"), "-lm"],
+                           check=True)
         million = triples_file(folder, 1_000_000)
         small = triples_file(folder, 10_000)
         out = os.path.join(folder, "out.txt")
-        ours = os.path.join(folder, "ours.txt")
-        batch = median_seconds([program, "--batch"], million, ours)
-        plain = median_seconds([loop], million, out)
-        if not same_files(out, ours):
-            print("note: the plain C loop's lines differ from the batch's somewhere: its root is taken in double")
+        names = ["abceval --batch", "the hardware-float floor", "the plain C loop", "the I/O floor"]
+        commands = [[program, "--batch"], [built["float_floor"]], [built["batch_loop"]], [built["io_floor"]]]
+        outs = [os.path.join(folder, f"out-{k}.txt") for k in range(len(commands))]
+        seconds = interleaved_medians(commands, million, outs, cpu)
+        floor_differs = differing_lines(outs[0], outs[1])
+        loop_differs = differing_lines(outs[0], outs[2])
         core = json.loads(subprocess.run(
             [os.path.join(build, "bench", "core_bench"), "--benchmark_filter=^Core$", "--benchmark_format=json",
              "--benchmark_min_time=0.5"], check=True, stdout=subprocess.PIPE, text=True).stdout)
         core_ns = core["benchmarks"][0]["real_time"]
-        rss_small = max(peak_kib(peak, [program, "--batch"], small, out) for _ in range(3))
-        rss_large = max(peak_kib(peak, [program, "--batch"], million, out) for _ in range(3))
+        rss_small = max(peak_kib(built["peak_rss"], [program, "--batch"], small, out) for _ in range(3))
+        rss_large = max(peak_kib(built["peak_rss"], [program, "--batch"], million, out) for _ in range(3))
     n = 1_000_000
-    print(f"a million triples, median of {runs} runs, from a file into a file, on {os.cpu_count()} cores:")
-    print(f"  abceval --batch:        {batch:.3f} s, {batch / n * 1e9:.0f} ns per triple")
-    print(f"  the plain C loop:       {plain:.3f} s, {plain / n * 1e9:.0f} ns per triple "
-          f"({plain / batch:.2f} times the batch's time)")
-    print(f"  the core alone (Core):  {core_ns:.0f} ns per triple "
-          f"(the batch takes {batch / n * 1e9 / core_ns:.2f} times that)")
+    print(f"a million triples, from a file into a file, each program on CPU {cpu}, "
+          f"median of {runs} interleaved rounds:")
+    for name, t in zip(names, seconds):
+        print(f"  {name + ':':27} {t:.3f} s, {t / n * 1e9:4.0f} ns per triple, "
+              f"{t / seconds[0]:.2f} times abceval's time")
+    print(f"  abceval takes {seconds[0] / seconds[1]:.2f} times the hardware-float floor "
+          f"({floor_differs} of the floor's lines differ from the batch's, {loop_differs} of the plain loop's)")
+    print(f"  the core alone (Core):      {core_ns:.0f} ns per triple "
+          f"(the batch takes {seconds[0] / n * 1e9 / core_ns:.2f} times that)")
     print(f"  peak resident size: {rss_small} KiB for 10^4 triples, {rss_large} KiB for 10^6 "
           f"({abs(rss_large - rss_small)} KiB apart)")
 

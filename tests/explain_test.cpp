@@ -8,6 +8,7 @@
 
 #include <gtest/gtest.h>
 
+#include <cfloat>
 #include <cmath>
 #include <cstdint>
 #include <limits>
@@ -179,6 +180,35 @@ struct Big {
   }
 };
 
+// True when q * 2^e is sqrt(d) rounded to the nearest double, ties to
+// even: (2q - 1)^2 <= 4 d 4^-e <= (2q + 1)^2 in exact integers, an end
+// taken only by an even q, and q of 53 bits (or 2^53 from a carry, or d 0).
+bool is_rounded_double_root(std::uint64_t d, std::uint64_t q, int e) {
+  if (d == 0) return q == 0;
+  if (q < (std::uint64_t{1} << 52) || q > (std::uint64_t{1} << 53) || e > 0) return false;
+  const Big scaled = Big(d).times_two_to(2 - 2 * e);  // 4 d 2^-2e
+  const Big low = Big(2 * q - 1).times(Big(2 * q - 1));
+  const Big high = Big(2 * q + 1).times(Big(2 * q + 1));
+  const bool even = q % 2 == 0;
+  const bool above_low = low < scaled || (!(scaled < low) && even);
+  const bool below_high = scaled < high || (!(high < scaled) && even);
+  return above_low && below_high;
+}
+
+// sqrt(d) rounded once to a double: the processor's root, which the x87
+// unit may round twice (to 64 bits, then to 53), moved to the value that
+// the exact check accepts.
+double double_root(std::uint64_t d) {
+  const double start = reference::as_double(std::sqrt(static_cast<double>(d)));
+  for (const double r : {start, std::nextafter(start, 0.0), std::nextafter(start, 2 * start + 1)}) {
+    int e = 0;
+    const double m = std::frexp(r, &e);
+    if (is_rounded_double_root(d, static_cast<std::uint64_t>(std::ldexp(m, 53)), e - 53)) return r;
+  }
+  ADD_FAILURE() << "no rounded double root near " << start << " for " << d;
+  return start;
+}
+
 // "sqrt(D) = X..., " holds the truncation of sqrt(d) to k decimals, for the
 // least k >= 1 at which it parts from the midpoint's (2q + 1) * 2^(e - 1).
 void expect_decimals(const std::string& text, std::uint64_t d, float below) {
@@ -287,7 +317,7 @@ void expect_explained(int a, int b, int c, Kinds* kinds = nullptr) {
   }
 
   const double difference = static_cast<double>(t1) - t2;  // exact: both below 2^32, multiples of 2^-23
-  const float t = reference::rounded_difference(static_cast<float>(t1), t2);
+  const float t = reference::as_single(reference::rounded_difference(static_cast<float>(t1), t2));
   if (difference == t) {
     has(5, "t = t1 - t2 = " + exact_text(t) + ", exactly");
   } else {
@@ -297,7 +327,7 @@ void expect_explained(int a, int b, int c, Kinds* kinds = nullptr) {
   }
 
   // The shortcuts as most calculations take them, in the processor's doubles.
-  const double root = reference::as_double(std::sqrt(static_cast<double>(d)));
+  const double root = double_root(d);
   const float via_double = reference::as_single(static_cast<float>(root));
   has(6, "gives " + exact_text(via_double));
   if (via_double == t2) {
@@ -412,7 +442,7 @@ TEST(Explain, NoStepHoldsWhatALineOfTextOrAPageCannotTake) {
   }
 }
 
-TEST(Explain, TheRootInDoubleIsTheProcessorsRoundedRoot) {
+TEST(Explain, TheRootInDoubleIsTheRootRoundedOnceToDouble) {
   // Every d to 2^16, a sample of every width, and the neighbours of the
   // squares near them, where the root's last bit and the rest decide.
   // D is a double: each d is first rounded to one, as the processor's root
@@ -420,9 +450,12 @@ TEST(Explain, TheRootInDoubleIsTheProcessorsRoundedRoot) {
   const auto expect_root = [](std::uint64_t candidate) {
     const std::uint64_t d = reference::hardware_double(candidate);
     const DoubleRoot r = root_in_double(d);
-    const double want = reference::as_double(std::sqrt(static_cast<double>(d)));
-    EXPECT_EQ(std::ldexp(static_cast<double>(r.m), r.e), want) << d;
-    EXPECT_LE(r.m, std::uint64_t{1} << 53) << d;
+    EXPECT_TRUE(is_rounded_double_root(d, r.m, r.e)) << d << ": " << r.m << " * 2^" << r.e;
+    // And the processor's root, where it rounds once (not the x87 unit).
+    if (std::numeric_limits<double>::digits == 53 && FLT_EVAL_METHOD == 0) {
+      EXPECT_EQ(std::ldexp(static_cast<double>(r.m), r.e), reference::as_double(std::sqrt(static_cast<double>(d))))
+          << d;
+    }
   };
   for (std::uint64_t d = 0; d <= 1u << 16; ++d) expect_root(d);
   std::mt19937_64 random(20261225);

@@ -10,19 +10,49 @@ namespace abceval {
 
 namespace {
 
+// "00" to "99", for two digits a step.
+struct Pairs {
+  char text[200];
+};
+
+constexpr Pairs make_pairs() {
+  Pairs p{};
+  for (int i = 0; i != 100; ++i) {
+    p.text[2 * i] = static_cast<char>('0' + i / 10);
+    p.text[2 * i + 1] = static_cast<char>('0' + i % 10);
+  }
+  return p;
+}
+
+constexpr Pairs pairs = make_pairs();
+
+void put_pair(std::uint32_t pair, char* out) {
+  out[0] = pairs.text[2 * pair];
+  out[1] = pairs.text[2 * pair + 1];
+}
+
 // Writes the sign, if any, the digits of `whole` and the point; returns the
-// length.
+// length. Below 2^32 (every value the program makes) two digits a step in
+// 32-bit arithmetic, which the 16-bit build divides in one instruction.
 std::size_t whole_part(bool negative, std::uint64_t whole, char* out) {
   char digits[20];
-  std::size_t count = 0;
-  do {
-    digits[count++] = static_cast<char>('0' + whole % 10);
-    whole /= 10;
-  } while (whole != 0);
+  std::size_t at = sizeof digits;
+  for (; whole > 0xFFFF'FFFFu; whole /= 10) digits[--at] = static_cast<char>('0' + whole % 10);
+  auto w = static_cast<std::uint32_t>(whole);
+  for (; w >= 100; w /= 100) {
+    at -= 2;
+    put_pair(w % 100, digits + at);
+  }
+  if (w >= 10) {
+    at -= 2;
+    put_pair(w, digits + at);
+  } else {
+    digits[--at] = static_cast<char>('0' + w);
+  }
 
   std::size_t n = 0;
   if (negative) out[n++] = '-';
-  while (count != 0) out[n++] = digits[--count];
+  for (; at != sizeof digits; ++at) out[n++] = digits[at];
   out[n++] = '.';
   return n;
 }
@@ -53,10 +83,11 @@ std::size_t fixed(Single v, char* out) {
   }
 
   const std::size_t n = whole_part(negative, whole, out);
-  for (std::size_t i = 6; i-- != 0;) {
-    out[n + i] = static_cast<char>('0' + micros % 10);
-    micros /= 10;
-  }
+  // micros < 10^6: three pairs of digits.
+  const auto u = static_cast<std::uint32_t>(micros);
+  put_pair(u / 10'000, out + n);
+  put_pair(u / 100 % 100, out + n + 2);
+  put_pair(u % 100, out + n + 4);
   return n + 6;
 }
 
