@@ -43,7 +43,8 @@ bool slash_help();
 // Where the manual is, as the help names it.
 std::string_view manual();
 
-// The keys that end the input at a terminal, as the help names them.
+// The keys that end typed input, and where they are typed, as the help
+// names them: "Ctrl-D at a terminal", "Ctrl-Z and Enter at the console".
 std::string_view end_of_input_keys();
 
 // Room for a batch's output to a file or a pipe: large blocks, as much as

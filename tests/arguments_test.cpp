@@ -175,7 +175,7 @@ TEST(HelpText, EveryLineFitsAnEightyColumnScreen) {
     // The platform's keys that end the input, the longest of them, and a manual's place.
     const Help& h = help(slash);
     std::string text;
-    for (int i = 0; i != 6; ++i) text += std::string(h.pieces[i]) + (i == 2 ? "Ctrl-Z and Enter" : "");
+    for (int i = 0; i != 6; ++i) text += std::string(h.pieces[i]) + (i == 2 ? "Ctrl-Z and Enter at the console" : "");
     text += "abceval.txt, beside abceval.exe\n";
     std::size_t start = 0;
     for (std::size_t end; (end = text.find('\n', start)) != std::string::npos; start = end + 1) {

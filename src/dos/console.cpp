@@ -132,7 +132,7 @@ bool slash_help() { return true; }
 
 std::string_view manual() { return "DOC\\ABCEVAL\\ABCEVAL.TXT"; }
 
-std::string_view end_of_input_keys() { return "Ctrl-Z and Enter"; }
+std::string_view end_of_input_keys() { return "Ctrl-Z and Enter at the console"; }
 
 // The .com's one segment holds the image, the buffers and the stack: a
 // batch's output goes out in blocks of 2 KiB.

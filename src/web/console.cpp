@@ -63,7 +63,7 @@ bool slash_help() { return false; }
 
 std::string_view manual() { return "on this page, under \"The manual\""; }
 
-std::string_view end_of_input_keys() { return "Ctrl-D"; }
+std::string_view end_of_input_keys() { return "Ctrl-D at a terminal"; }
 
 // The page holds no batch: the least room.
 Buffer batch_buffer() {

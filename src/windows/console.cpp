@@ -212,7 +212,7 @@ bool slash_help() { return true; }
 
 std::string_view manual() { return "abceval.txt, beside abceval.exe"; }
 
-std::string_view end_of_input_keys() { return "Ctrl-Z and Enter"; }
+std::string_view end_of_input_keys() { return "Ctrl-Z and Enter at the console"; }
 
 // Large blocks for a file or a pipe.
 Buffer batch_buffer() {
