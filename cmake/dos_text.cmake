@@ -3,8 +3,10 @@
 #   cmake -DIN=file -DOUT=file [-DGROFF=groff] -P dos_text.cmake
 # With GROFF, IN is a manual page, rendered as plain text first (no bold,
 # underline or overstrike; a superscript two as ^2, which ASCII lacks).
-# With WIDTH too, its lines are at most WIDTH columns, indented by 3 and
-# not justified: the page's manual for a phone's screen.
+# No word is hyphenated at a line end. With WIDTH too, its lines are at
+# most WIDTH columns, indented by 3 and not justified: the page's manual for
+# a phone's screen. With PLAIN, it is a text of its own, as Windows and DOS
+# readers expect one: one page, without the manual page's header and footer.
 file(READ "${IN}" text)
 if(GROFF)
   string(REPLACE "\\(S2" "^2" page "${text}")
@@ -16,11 +18,21 @@ if(GROFF)
   get_filename_component(name "${OUT}" NAME)
   set(ascii_page "${OUT}.man")
   file(WRITE "${ascii_page}" "${page}")
-  execute_process(COMMAND ${GROFF} -man -Tascii -P-cbou -ww ${narrow} "${ascii_page}" OUTPUT_VARIABLE text
+  set(plain "")
+  if(PLAIN)
+    set(plain -rcR=1)
+  endif()
+  execute_process(COMMAND ${GROFF} -man -Tascii -P-cbou -ww -rHY=0 ${narrow} ${plain} "${ascii_page}" OUTPUT_VARIABLE text
                   ERROR_VARIABLE warnings RESULT_VARIABLE status)
   file(REMOVE "${ascii_page}")
   if(NOT status EQUAL 0 OR warnings)
     message(FATAL_ERROR "groff failed on ${IN}: ${warnings}")
+  endif()
+  if(PLAIN)
+    # The header's line and the blank lines after it; the footer's line and
+    # the blank lines before it.
+    string(REGEX REPLACE "^[^\n]*User Commands[^\n]*\n\n*" "" text "${text}")
+    string(REGEX REPLACE "\n\n*[^\n]*ABCEVAL\\(1\\)\n*$" "\n" text "${text}")
   endif()
 endif()
 string(REPLACE "\r\n" "\n" text "${text}")

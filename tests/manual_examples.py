@@ -5,6 +5,7 @@ what it prints. The runners beside the platforms' tests run every one in
 order, each command's output caught in a file of its own, and compare."""
 
 import os
+import re
 import subprocess
 
 PROMPT = "C:\\>"
@@ -16,9 +17,21 @@ def rendered(page, out):
     as it is, CR LF and all. ABCEVAL_CMAKE and ABCEVAL_GROFF name the tools."""
     script = os.path.join(os.path.dirname(os.path.abspath(__file__)), "..", "cmake", "dos_text.cmake")
     subprocess.run([os.environ["ABCEVAL_CMAKE"], f"-DIN={page}", f"-DOUT={out}",
-                    f"-DGROFF={os.environ['ABCEVAL_GROFF']}", "-P", script], check=True)
+                    f"-DGROFF={os.environ['ABCEVAL_GROFF']}", "-DPLAIN=ON", "-P", script], check=True)
     with open(out, newline="") as f:
         return f.read()
+
+
+def check_plain_text(test, text):
+    """A text manual of its own, as Windows and DOS readers expect: it
+    begins with its first section, ends with its last line of prose, and
+    breaks no word at a line end."""
+    lines = text.split("\r\n")
+    test.assertEqual(lines[0], "NAME", "the text begins with the manual page's header")
+    test.assertNotIn("User Commands", text)
+    test.assertFalse(any("ABCEVAL(1)" in line for line in lines), "the manual page's header or footer is left")
+    broken = [line for line in lines if re.search(r"[A-Za-z]-$", line)]
+    test.assertEqual(broken, [], "a word broken at a line end")
 
 
 def examples(text, prompt=PROMPT):

@@ -30,6 +30,9 @@ class TheManual(unittest.TestCase):
         self.text = manual_examples.rendered(os.path.join(dosbox.BUILD, "abceval-dos.1"),
                                              os.path.join(self.folder.path, "MANUAL.TXT"))
 
+    def test_reads_as_a_text_of_its_own(self):
+        manual_examples.check_plain_text(self, self.text)
+
     def test_every_example_prints_what_the_manual_shows(self):
         runs = manual_examples.examples(self.text)
         batch = [manual_examples.caught(command, f"EX{k}.TXT") for k, (command, _) in enumerate(runs)]

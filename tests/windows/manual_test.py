@@ -29,6 +29,9 @@ class TheManual(unittest.TestCase):
         self.text = manual_examples.rendered(os.path.join(BUILD, "abceval-windows.1"),
                                              os.path.join(self.folder, "manual.txt"))
 
+    def test_reads_as_a_text_of_its_own(self):
+        manual_examples.check_plain_text(self, self.text)
+
     def test_every_example_prints_what_the_manual_shows(self):
         runs = manual_examples.examples(self.text)
         shutil.copy(os.path.join(BUILD, "abceval.exe"), self.folder)
