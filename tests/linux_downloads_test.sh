@@ -120,6 +120,11 @@ if command -v lintian >/dev/null 2>&1; then
     fail "lintian found faults in $deb"
   }
   echo "lintian: no errors or warnings in $(basename "$deb")"
+  # Each informational tag left is one that docs/building.md explains.
+  for tag in $(lintian -I "$deb" 2>/dev/null | sed -n 's/^I: [^ ]* \([a-z0-9-]*\).*/\1/p' | sort -u); do
+    grep -qF -- "- \`$tag\`:" "$root_dir/docs/building.md" || fail "lintian -I tags $deb with $tag, which docs/building.md does not explain"
+    echo "lintian -I: $tag, explained in docs/building.md"
+  done
 fi
 runs "the packaged program ($architecture$by_emulator)" on_target "$libraries" "$package/usr/bin/abceval"
 
