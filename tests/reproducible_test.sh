@@ -1,28 +1,25 @@
 #!/usr/bin/env bash
-# Every download built twice, as two users would build it: from the same
-# sources in two folders of different depth, with umask 022 and 002, the time
-# zones UTC and Pacific/Kiritimati, and the locales C.UTF-8 and de_DE.UTF-8.
-# Each artefact must be the same bytes in both; a difference names the
-# artefact and shows diffoscope's summary of where the two differ.
+# Every download built twice, as two users would build it: once from a
+# checkout (a clone of this one's HEAD), and once from the source archive
+# that first build made, unpacked, as a user rebuilds a release from its
+# source download; in two folders of different depth, with umask 022 and
+# 002, the time zones UTC and Pacific/Kiritimati, and the locales C.UTF-8
+# and de_DE.UTF-8. Each artefact, the source archive itself among them,
+# must be the same bytes in both; a difference names the artefact and shows
+# diffoscope's summary of where the two differ.
 # Usage: tests/reproducible_test.sh [work folder]   (needs what the test
 # command's native, Windows, DOS and web builds need, and diffoscope)
 set -euo pipefail
 root=$(cd "$(dirname "$0")/.." && pwd)
 work=${1:-$(mktemp -d)}
 mkdir -p "$work"
-jobs=$(nproc)
+jobs=${JOBS:-$(nproc)}
 version=$(sed -n 's/^project(abceval VERSION \([0-9.]*\).*/\1/p' "$root/CMakeLists.txt")
 
-# The sources as a download holds them: what HEAD holds, or, outside a
-# checkout, the tree's files.
-cmake -DGIT="$(command -v git)" -DSOURCE="$root" -DBUILD="$work" -DOUT="$work/sources.tar.gz" \
-  -DPREFIX=abceval/ "-DDATE=@0 +0000" -P "$root/cmake/source_archive.cmake"
-
 # One user's build of every download, in the folder $1.
+# The sources are there already, in $1/abceval.
 build_all() {
   local top=$1
-  mkdir -p "$top"
-  tar -xzf "$work/sources.tar.gz" -C "$top"
   local src=$top/abceval
   # Not under || : there errexit would stop at nothing inside, and a failed
   # build would go on to the next.
@@ -56,7 +53,10 @@ build_all() {
 
 one=$work/one
 two=$work/a/second/user
+mkdir -p "$one" "$two/abceval"
+git clone -q "$root" "$one/abceval"
 (umask 022 && TZ=UTC LC_ALL=C.UTF-8 build_all "$one")
+tar -xzf "$one/abceval/build/abceval-$version.tar.gz" -C "$two/abceval" --strip-components=1
 (umask 002 && TZ=Pacific/Kiritimati LC_ALL=de_DE.UTF-8 build_all "$two")
 
 artefacts=(
