@@ -328,7 +328,12 @@ if have wine dosbox git groff cpack dpkg-shlibdeps x86_64-w64-mingw32-g++-posix 
     done <"$sums"
   done
   echo "dist/: $(($(wc -l <dist/SHA256SUMS))) downloads, each the same bytes as its platform's build made"
+  # dist/ against the one list of downloads, which the README's table names.
+  quiet python3 tests/dist_test.py dist
+  echo "dist/ holds the $(grep -cv '^#' packaging/downloads.txt) downloads of packaging/downloads.txt and SHA256SUMS, nothing else"
 fi
 
-part "Figures: the sizes docs/figures.md gives, against what was built"
+part "Figures and documents: the sizes, options and folders the documents give, against what was built"
 python3 tests/figures_test.py
+tail_lines=1 quiet python3 tests/documents_test.py
+tail_lines=1 quiet python3 tests/dist_test.py
