@@ -1,7 +1,9 @@
 # Each platform's manual page from the one source (man/abceval.1.in, already
-# configured): a line `.\" platforms: NAMES` keeps what follows, up to the
-# next such line, for the platforms it names (posix, windows, dos, page, or
-# all). Included at configure time:
+# configured): a line `.platforms NAMES` keeps what follows, up to the next
+# such line, for the platforms it names (posix, windows, dos, page, or all);
+# the lines from `.\" direct view: begin` to `.\" direct view: end`, which
+# define .platforms for the source read as it is, go. Included at configure
+# time:
 #   include(cmake/manual.cmake)
 #   abceval_manual(<configured source> <page to write> <platform>)
 function(abceval_manual source page platform)
@@ -14,8 +16,15 @@ function(abceval_manual source page platform)
   string(REPLACE "\n" ";" lines "${text}")
   set(keep TRUE)
   set(kept "")
+  set(direct FALSE)
   foreach(line IN LISTS lines)
-    if(line MATCHES "^\\.\\\\\" platforms: (.*)$")
+    if(line STREQUAL ".\\\" direct view: begin")
+      set(direct TRUE)
+    elseif(direct)
+      if(line STREQUAL ".\\\" direct view: end")
+        set(direct FALSE)
+      endif()
+    elseif(line MATCHES "^\\.platforms (.*)$")
       string(REPLACE " " ";" names "${CMAKE_MATCH_1}")
       foreach(name IN LISTS names)
         if(NOT name MATCHES "^(posix|windows|dos|page|all)$")

@@ -45,8 +45,8 @@ class ExitStatusWords(unittest.TestCase):
         # The page has no command line: its words stop short of what that adds.
         for platforms, codes, told in (("posix windows dos", statuses().keys(), with_arguments),
                                        ("page", (0, 1), lambda code: statuses()[code][0])):
-            part = section[section.index(".\\\" platforms: " + platforms + "\n"):]
-            part = part[:part.index("\n.\\\" platforms: ", 1)]
+            part = section[section.index(".platforms " + platforms + "\n"):]
+            part = part[:part.index("\n.platforms ", 1)]
             entries = dict(re.findall(r"^\.B (\d+)\n(.*)$", part, re.M))
             for code in codes:
                 with self.subTest(platforms=platforms, status=code):
