@@ -6,7 +6,8 @@
 # release that brought in its version, so the newest GLIBC_ version the
 # program asks for is the oldest libc6 that runs it: what dpkg-shlibdeps
 # writes for it (a test compares the two on the build machine's own program).
-# Any other library needed fails here, rather than be left out.
+# Any other library needed (but glibc's dynamic loader) fails here, rather
+# than be left out.
 #   include(debian_depends.cmake) with PROGRAM and READELF set: sets DEBIAN_DEPENDS
 #   cmake -DPROGRAM=file -DREADELF=readelf -P debian_depends.cmake: prints it
 execute_process(COMMAND ${READELF} --dynamic --version-info --wide "${PROGRAM}"
@@ -16,6 +17,9 @@ if(NOT status EQUAL 0)
 endif()
 string(REGEX MATCHALL "\\(NEEDED\\)[^\n]*\\[[^]\n]*\\]" needed "${elf}")
 list(TRANSFORM needed REPLACE ".*\\[(.*)\\]" "\\1")
+# The dynamic loader, which holds the stack protector's guard on ARM, is the
+# C library's too (libc6), and its symbols' versions are glibc's.
+list(FILTER needed EXCLUDE REGEX "^ld-linux[-a-z0-9_]*\\.so\\.[0-9]+$")
 if(NOT needed STREQUAL "libc.so.6")
   message(FATAL_ERROR "${PROGRAM} needs ${needed}: only the C library, libc.so.6, is worked out here")
 endif()
