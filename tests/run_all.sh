@@ -4,9 +4,10 @@
 # UndefinedBehaviorSanitizer, again with clang, for 32-bit x86 with the x87
 # unit and for 64-bit and 32-bit ARM under qemu-user, a bounded fuzz run, the
 # Windows build under Wine, the MS-DOS build in DOSBox, the web page in Node
-# and Chromium, the downloads, every download built twice and compared, the
-# Linux downloads: a Debian package and a static tarball per processor, the
-# release's one command, and the sizes that docs/figures.md gives.
+# and Chromium, the downloads, the Linux downloads: a Debian package and a
+# static tarball per processor, the release's one command, the release made
+# again from its source download and compared, and the sizes, options and
+# folders that the documents give.
 # Each part
 # first checks its tools: a part whose tools are missing is skipped with one
 # line naming them, except under CI, where that is a failure.
@@ -281,14 +282,6 @@ if have x86_64-w64-mingw32-g++-posix x86_64-w64-mingw32-windres wine clang++ ld.
     awk '{print $5, $9}'
 fi
 
-part "Reproducible downloads: every artefact built twice, as two users would, the same bytes"
-if have wine dosbox git groff cpack x86_64-w64-mingw32-g++-posix clang++ ld.lld llvm-ar-14 wasm-opt npm diffoscope \
-  aarch64-linux-gnu-strip arm-linux-gnueabihf-strip; then
-  repro=$(mktemp -d)
-  tail_lines=20 quiet tests/reproducible_test.sh "$repro"
-  rm -rf "$repro"
-fi
-
 part "Linux downloads: a Debian package and a static tarball per processor, unpacked and run"
 # Each build above that runs on Linux, with the emulator and the library
 # folder its programs need when this machine cannot run them itself.
@@ -315,9 +308,12 @@ if have cpack dpkg-deb dpkg-shlibdeps readelf git lintian; then
 fi
 
 part "The release: every download by one command (cmake --workflow --preset release), the same bytes"
+release_made=""
 if have wine dosbox git groff cpack dpkg-shlibdeps x86_64-w64-mingw32-g++-posix clang++ ld.lld llvm-ar-14 wasm-opt npm \
   aarch64-linux-gnu-strip arm-linux-gnueabihf-strip; then
-  quiet cmake --workflow --preset release
+  # With the umask, time zone and locale that the rebuild below differs in.
+  (umask 022 && quiet env TZ=UTC LC_ALL=C.UTF-8 cmake --workflow --preset release)
+  release_made=yes
   (cd dist && sha256sum --quiet -c SHA256SUMS)
   # Each download the platforms' own builds above made, in dist/ with the same sum.
   for sums in build/SHA256SUMS build-i386/SHA256SUMS build-aarch64/SHA256SUMS build-armhf/SHA256SUMS \
@@ -331,6 +327,13 @@ if have wine dosbox git groff cpack dpkg-shlibdeps x86_64-w64-mingw32-g++-posix 
   # dist/ against the one list of downloads, which the README's table names.
   quiet python3 tests/dist_test.py dist
   echo "dist/ holds the $(grep -cv '^#' packaging/downloads.txt) downloads of packaging/downloads.txt and SHA256SUMS, nothing else"
+fi
+
+part "Reproducible downloads: the release made again from its source download, the same bytes"
+if [ -n "$release_made" ] && have diffoscope; then
+  repro=$(mktemp -d)
+  tail_lines=20 quiet tests/reproducible_test.sh dist "$repro"
+  rm -rf "$repro"
 fi
 
 part "Figures and documents: the sizes, options and folders the documents give, against what was built"
