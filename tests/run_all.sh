@@ -146,8 +146,14 @@ part() {
   part_log="$logs/part-$parts.log"
   echo "== $1 (${SECONDS} s in)"
 }
+sweeps_pid=""
 finish() {
   local status=$?
+  # The background checks end with the command.
+  if [ -n "$sweeps_pid" ]; then
+    pkill -P "$sweeps_pid" 2>/dev/null || true
+    kill "$sweeps_pid" 2>/dev/null || true
+  fi
   if [ "$status" -eq 0 ]; then end_part passed; else end_part failed; fi
   echo "== Every part, in ${SECONDS} s (each part's output: $logs):"
   printf '  %s\n' "${summary[@]}"
@@ -157,13 +163,11 @@ trap finish EXIT
 # Warnings are errors in every build here.
 export CXXFLAGS="${CXXFLAGS:-} -Werror"
 
-part "GCC: every test, with the full sweep and the exhaustive checks"
+part "GCC: every test (the full sweep and the exhaustive checks beside the Windows, DOS and web parts)"
 need cmake ctest g++ groff man col
 quiet cmake -S . -B build -DABCEVAL_TESTS=ON
 quiet cmake --build build -j "$jobs"
-tail_lines=3 quiet ctest --test-dir build --output-on-failure -j "$jobs"
-# What the sweep and the exhaustive checks covered, from the log of that run.
-grep -E '^(threads:|roots|sampled|[0-9]+ failures|exhaustive:)' build/Testing/Temporary/LastTest.log
+tail_lines=3 quiet ctest --test-dir build --output-on-failure -j "$jobs" -LE sweep
 
 part "AddressSanitizer and UndefinedBehaviorSanitizer, no recovery (GCC; sweep with 10^6 samples)"
 quiet cmake -S . -B build-asan -DABCEVAL_TESTS=ON -DABCEVAL_SANITIZE=ON -DCMAKE_BUILD_TYPE=RelWithDebInfo
@@ -227,6 +231,14 @@ fi
 rm -rf "$corpus" "$fuzz_log"
 fi
 
+# GCC's full sweep and exhaustive checks take the longest and wait for
+# nothing: they run in the background beside the parts that mostly wait
+# (Wine, DOSBox, Chromium), and the downloads part waits for them.
+sweeps_log="$logs/sweeps.log"
+ctest --test-dir build --output-on-failure -L sweep -V >"$sweeps_log" 2>&1 &
+sweeps_pid=$!
+sweeps_start=$SECONDS
+
 part "Windows: MinGW-w64 build, tests under Wine"
 if have x86_64-w64-mingw32-g++-posix x86_64-w64-mingw32-windres wine python3; then
   export WINEDEBUG=-all
@@ -265,6 +277,22 @@ if have clang++ wasm-ld llvm-ar-14 llvm-ranlib-14 wasm-opt groff npm node chromi
   quiet cmake --build build-web --target download
   (cd build-web && sha256sum -c SHA256SUMS && ls -l abceval-*.html | awk '{print $5, $9}')
 fi
+
+end_part passed
+echo "== waiting for GCC's full sweep and exhaustive checks (${SECONDS} s in)"
+if ! wait "$sweeps_pid"; then
+  sweeps_pid=""
+  tail -n 60 "$sweeps_log"
+  echo "failed: GCC's full sweep and exhaustive checks (their whole output: $sweeps_log)"
+  summary+=("failed in $((SECONDS - sweeps_start)) s: GCC's full sweep and exhaustive checks")
+  exit 1
+fi
+sweeps_pid=""
+# What they covered.
+sed 's/^[0-9]*: //' "$sweeps_log" | grep -E '^(threads:|roots|sampled|[0-9]+ failures|exhaustive:)'
+line="passed in $((SECONDS - sweeps_start)) s: GCC's full sweep and exhaustive checks, beside the parts since"
+echo "-- $line"
+summary+=("$line")
 
 part "Downloads: the Windows ZIP, the DOS package, the source archive; unpacked and run"
 # The tools of the Windows and DOS parts too, whose builds these come from.
