@@ -4,44 +4,75 @@
    the radicand in 64-bit integers, rounded to double by the conversion,
    its root by the hardware's sqrt and rounded again to float; t in double
    and rounded to float; each value written by a hand-written fixed-point
-   formatter (six decimals, through doubles); one large write at a time.
+   formatter (six decimals through doubles, two digits a step, a whole
+   value at once); one large write at a time.
    Its rows are the batch's on ordinary inputs, but not on every input: its
    root is rounded twice, and its decimals through doubles. Built with -O2;
    reads standard input, writes standard output. */
 #include <math.h>
 #include <stdint.h>
+#include <string.h>
 
 #include "floor_io.h"
 
-static void put_whole(long long v) {
-  char digits[24];
-  int n = 0;
-  unsigned long long u = v < 0 ? 0ull - (unsigned long long)v : (unsigned long long)v;
+/* "00" to "99", for two digits a step. */
+static char pairs[200];
+
+static void make_pairs(void) {
+  for (int i = 0; i != 100; ++i) {
+    pairs[2 * i] = (char)('0' + i / 10);
+    pairs[2 * i + 1] = (char)('0' + i % 10);
+  }
+}
+
+static void put_unsigned(uint32_t u) {
+  char digits[12];
+  int n = 12;
+  for (; u >= 100; u /= 100) {
+    n -= 2;
+    memcpy(digits + n, pairs + 2 * (u % 100), 2);
+  }
+  if (u >= 10) {
+    n -= 2;
+    memcpy(digits + n, pairs + 2 * u, 2);
+  } else {
+    digits[--n] = (char)('0' + u);
+  }
+  memcpy(out + out_at, digits + n, (size_t)(12 - n));
+  out_at += (size_t)(12 - n);
+}
+
+static void put_whole(int v) {
   if (v < 0) out[out_at++] = '-';
-  do {
-    digits[n++] = (char)('0' + u % 10);
-    u /= 10;
-  } while (u != 0);
-  while (n != 0) out[out_at++] = digits[--n];
+  put_unsigned(v < 0 ? 0u - (uint32_t)v : (uint32_t)v);
 }
 
 /* v with six decimals: the whole part, then the fraction times 10^6
-   rounded to nearest in double. */
+   rounded to nearest in double, two digits a step; a whole value at once.
+   Every value here is below 2^32. */
 static void put_fixed(float v) {
   double x = fabs((double)v);
-  unsigned long long whole = (unsigned long long)x;
-  long long micro = llrint((x - (double)whole) * 1e6);
+  uint32_t whole = (uint32_t)x;
+  uint32_t micro = (uint32_t)lrint((x - (double)whole) * 1e6);
   if (micro == 1000000) {
     whole += 1;
     micro = 0;
   }
   if (signbit(v)) out[out_at++] = '-';
-  put_whole((long long)whole);
-  out[out_at++] = '.';
-  for (long long p = 100000; p != 0; p /= 10) out[out_at++] = (char)('0' + micro / p % 10);
+  put_unsigned(whole);
+  if (micro == 0) {
+    memcpy(out + out_at, ".000000", 7);
+  } else {
+    out[out_at] = '.';
+    memcpy(out + out_at + 1, pairs + 2 * (micro / 10000), 2);
+    memcpy(out + out_at + 3, pairs + 2 * (micro / 100 % 100), 2);
+    memcpy(out + out_at + 5, pairs + 2 * (micro % 100), 2);
+  }
+  out_at += 7;
 }
 
 int main(void) {
+  make_pairs();
   for (;;) {
     int ok = 1;
     short a = number(&ok), b = number(&ok), c = number(&ok);

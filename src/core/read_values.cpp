@@ -26,7 +26,46 @@ std::int16_t narrow(const Written& number) {
   return low16(negative ? 0u - number.magnitude : number.magnitude);
 }
 
+namespace {
+
+// The scan in place, while the refill's bytes hold the whole number and the
+// byte after it: the same steps as scan_number's below, with a pointer
+// where it takes a byte at a time. It gives up (false, nothing taken, no
+// line counted) where the bytes end before the number does, for the scan a
+// byte at a time to go on across the refill, to the end or a failed read.
+bool scan_in_place(ByteSource& in, std::uint32_t& lines, Scan& scan) {
+  const unsigned char* p = in.first();
+  const unsigned char* const end = in.last();
+  std::uint32_t line_feeds = 0;
+  for (; p != end && is_blank(*p); ++p) line_feeds += *p == '\n' ? 1 : 0;
+  if (p == end) return false;
+  const char sign = *p == '-' || *p == '+' ? static_cast<char>(*p) : '\0';
+  if (sign != '\0' && ++p == end) return false;
+  if (!is_digit(*p)) {
+    scan = {Found::other, 0, sign, {}};
+  } else {
+    std::uint64_t magnitude = 0;
+    bool saturated = false;
+    for (; p != end && is_digit(*p); ++p) {
+      if (saturated) continue;
+      magnitude = magnitude * 10 + static_cast<unsigned>(*p - '0');
+      saturated = magnitude > 0xFFFF'FFFFu;
+    }
+    if (p == end) return false;
+    const Written written{static_cast<std::uint32_t>(magnitude), saturated ? Saturation::past : Saturation::within,
+                          sign == '-' ? Sign::negative : Sign::positive};
+    scan = {Found::number, narrow(written), 0, written};
+  }
+  in.skip_to(p);
+  lines += line_feeds;
+  return true;
+}
+
+}  // namespace
+
 Scan scan_number(ByteSource& in, std::uint32_t& lines) {
+  Scan scan;
+  if (scan_in_place(in, lines, scan)) return scan;
   int byte = in.get();
   for (; is_blank(byte); byte = in.get()) lines += byte == '\n' ? 1 : 0;
   if (byte < 0) return {in.error() != 0 ? Found::error : Found::end, 0, 0, {}};

@@ -51,6 +51,14 @@ class ByteSource {
   // How many bytes the last refill gave that have not been taken.
   std::size_t untaken() const { return static_cast<std::size_t>(end_ - next_); }
 
+  // The bytes not yet taken of the last refill, [first, last), for a
+  // scanner that reads them in place; skip_to(p) then takes those before
+  // p. A get() after it takes the byte at p, and an unget() gives back
+  // nothing, as no get() came between.
+  const unsigned char* first() const { return next_; }
+  const unsigned char* last() const { return end_; }
+  void skip_to(const unsigned char* p) { next_ = p; }
+
  private:
   bool fill();
 
