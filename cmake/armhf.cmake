@@ -21,3 +21,7 @@ set(ABCEVAL_LINUX_PROCESSOR armhf)
 # crept in would become a call to the run-time library's soft-float helpers,
 # which the test of the machine code finds.
 set(ABCEVAL_INTEGER_ONLY_FLAGS -mfpu=none)
+# The root a bit at a time: 32-bit ARM has no 64-bit division, which the
+# other way takes twice (under qemu-arm the sweep of every c = 0 root takes
+# 21.6 s this way and 32.7 s the other).
+set(ABCEVAL_ROOT_BY_BITS ON)

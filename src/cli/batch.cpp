@@ -7,19 +7,25 @@ namespace abceval {
 std::string_view row_text(const std::int16_t* values, const Results& r, Decimals decimals, std::string_view between,
                           std::string_view end, char (&room)[row_room]) {
   std::size_t n = 0;
+  // The separators are a byte or two: copied by a loop the compiler can
+  // see through, not a call.
+  const auto put = [&room, &n](std::string_view s) {
+    for (std::size_t i = 0; i != s.size(); ++i) room[n + i] = s[i];
+    n += s.size();
+  };
   if (values != nullptr) {
     for (int i = 0; i != 3; ++i) {
       const int v = values[i];
       if (v < 0) room[n++] = '-';
       char digits[10];
-      for (const char ch : decimal(static_cast<std::uint32_t>(v < 0 ? -v : v), digits)) room[n++] = ch;
-      for (const char ch : between) room[n++] = ch;
+      put(decimal(static_cast<std::uint32_t>(v < 0 ? -v : v), digits));
+      put(between);
     }
   }
   const Single results[] = {r.t1, r.t2, r.t};
   for (int i = 0; i != 3; ++i) {
     n += decimals == Decimals::exact ? exact(results[i], room + n) : fixed(results[i], room + n);
-    for (const char ch : i == 2 ? end : between) room[n++] = ch;
+    put(i == 2 ? end : between);
   }
   return {room, n};
 }

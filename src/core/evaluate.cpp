@@ -46,7 +46,8 @@ Single exact_single(std::int16_t v) {
 }
 
 // One bit per step, high to low, as by hand: shifts, adds and compares, no
-// multiplication or division, which the 16-bit build takes in many steps.
+// multiplication or division, which the 16-bit build and 32-bit ARM take in
+// many steps.
 Root root_by_bits(std::uint64_t n) {
   ABCEVAL_EXPECT(n >= std::uint64_t{1} << 48 && n < std::uint64_t{1} << 50);
   std::uint64_t root = 0;

@@ -35,8 +35,8 @@ struct Root {
 
 // The root of n for 2^48 <= n < 2^50, whose floor has exactly 25 bits.
 // Two ways to it, each checked on its own: the bits one at a time, which
-// the 16-bit build takes (its 64-bit division is long), and a table and
-// Newton's iteration, which the others take.
+// the 16-bit build and 32-bit ARM take (their 64-bit division is long
+// code), and a table and Newton's iteration, which the others take.
 Root root_of(std::uint64_t n);
 Root root_by_bits(std::uint64_t n);
 Root root_by_newton(std::uint64_t n);

@@ -33,26 +33,34 @@ void put_pair(std::uint32_t pair, char* out) {
 
 // Writes the sign, if any, the digits of `whole` and the point; returns the
 // length. Below 2^32 (every value the program makes) two digits a step in
-// 32-bit arithmetic, which the 16-bit build divides in one instruction.
+// 32-bit arithmetic, which the 16-bit build divides in one instruction,
+// written in place from the last digit back.
 std::size_t whole_part(bool negative, std::uint64_t whole, char* out) {
-  char digits[20];
-  std::size_t at = sizeof digits;
-  for (; whole > 0xFFFF'FFFFu; whole /= 10) digits[--at] = static_cast<char>('0' + whole % 10);
-  auto w = static_cast<std::uint32_t>(whole);
-  for (; w >= 100; w /= 100) {
-    at -= 2;
-    put_pair(w % 100, digits + at);
-  }
-  if (w >= 10) {
-    at -= 2;
-    put_pair(w, digits + at);
-  } else {
-    digits[--at] = static_cast<char>('0' + w);
-  }
-
   std::size_t n = 0;
   if (negative) out[n++] = '-';
-  for (; at != sizeof digits; ++at) out[n++] = digits[at];
+  if (whole > 0xFFFF'FFFFu) {
+    char digits[20];
+    std::size_t at = sizeof digits;
+    for (; whole != 0; whole /= 10) digits[--at] = static_cast<char>('0' + whole % 10);
+    for (; at != sizeof digits; ++at) out[n++] = digits[at];
+    out[n++] = '.';
+    return n;
+  }
+  auto w = static_cast<std::uint32_t>(whole);
+  // Its digits, by comparison with the powers of ten below 2^32.
+  std::size_t count = 1;
+  for (std::uint32_t power = 10; count != 10 && w >= power; power *= 10) ++count;
+  n += count;
+  std::size_t at = n;
+  for (; w >= 100; w /= 100) {
+    at -= 2;
+    put_pair(w % 100, out + at);
+  }
+  if (w >= 10) {
+    put_pair(w, out + at - 2);
+  } else {
+    out[at - 1] = static_cast<char>('0' + w);
+  }
   out[n++] = '.';
   return n;
 }

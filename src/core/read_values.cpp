@@ -44,7 +44,12 @@ bool scan_in_place(ByteSource& in, std::uint32_t& lines, Scan& scan) {
   if (!is_digit(*p)) {
     scan = {Found::other, 0, sign, {}};
   } else {
+    // Nine digits are below 10^9 < 2^32: no saturation to test among them.
     std::uint64_t magnitude = 0;
+    const unsigned char* const nine = end - p > 9 ? p + 9 : end;
+    for (unsigned digit; p != nine && (digit = static_cast<unsigned>(*p) - '0') < 10; ++p) {
+      magnitude = magnitude * 10 + digit;
+    }
     bool saturated = false;
     for (; p != end && is_digit(*p); ++p) {
       if (saturated) continue;
