@@ -30,14 +30,7 @@ std::string_view row_text(const std::int16_t* values, const Results& r, Decimals
   return {room, n};
 }
 
-std::string_view decimal(std::uint32_t n, char (&digits)[10]) {
-  std::size_t at = sizeof digits;
-  do {
-    digits[--at] = static_cast<char>('0' + n % 10);
-    n /= 10;
-  } while (n != 0);
-  return {digits + at, sizeof digits - at};
-}
+std::string_view decimal(std::uint32_t n, char (&digits)[10]) { return {digits, decimal_digits(n, digits)}; }
 
 namespace {
 

@@ -32,9 +32,7 @@ void put_pair(std::uint32_t pair, char* out) {
 }
 
 // Writes the sign, if any, the digits of `whole` and the point; returns the
-// length. Below 2^32 (every value the program makes) two digits a step in
-// 32-bit arithmetic, which the 16-bit build divides in one instruction,
-// written in place from the last digit back.
+// length. Below 2^32 (every value the program makes) by decimal_digits.
 std::size_t whole_part(bool negative, std::uint64_t whole, char* out) {
   std::size_t n = 0;
   if (negative) out[n++] = '-';
@@ -46,12 +44,18 @@ std::size_t whole_part(bool negative, std::uint64_t whole, char* out) {
     out[n++] = '.';
     return n;
   }
-  auto w = static_cast<std::uint32_t>(whole);
+  n += decimal_digits(static_cast<std::uint32_t>(whole), out + n);
+  out[n++] = '.';
+  return n;
+}
+
+}  // namespace
+
+std::size_t decimal_digits(std::uint32_t w, char* out) {
   // Its digits, by comparison with the powers of ten below 2^32.
   std::size_t count = 1;
   for (std::uint32_t power = 10; count != 10 && w >= power; power *= 10) ++count;
-  n += count;
-  std::size_t at = n;
+  std::size_t at = count;
   for (; w >= 100; w /= 100) {
     at -= 2;
     put_pair(w % 100, out + at);
@@ -61,11 +65,8 @@ std::size_t whole_part(bool negative, std::uint64_t whole, char* out) {
   } else {
     out[at - 1] = static_cast<char>('0' + w);
   }
-  out[n++] = '.';
-  return n;
+  return count;
 }
-
-}  // namespace
 
 std::size_t fixed(Single v, char* out) {
   const auto [negative, m, e] = float_parts(v);

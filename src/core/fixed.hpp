@@ -2,10 +2,17 @@
 #pragma once
 
 #include <cstddef>
+#include <cstdint>
 
 #include "core/single.hpp"
 
 namespace abceval {
+
+// Writes the decimal digits of n into out (at least 10 bytes, not
+// terminated) and returns their count: two digits a step in 32-bit
+// arithmetic, which the 16-bit build divides in one instruction, each
+// written in place from the last back.
+std::size_t decimal_digits(std::uint32_t n, char* out);
 
 // Room for the longest text: a sign, 20 integer digits, the point and six decimals.
 inline constexpr std::size_t fixed_max = 28;
