@@ -6,7 +6,8 @@
 # No word is hyphenated at a line end. With WIDTH too, its lines are at
 # most WIDTH columns, indented by 3 and not justified: the page's manual for
 # a phone's screen. With PLAIN, it is a text of its own, as Windows and DOS
-# readers expect one: one page, without the manual page's header and footer.
+# readers expect one: one page, without the manual page's header and footer,
+# and TITLE, if given, as its first line.
 file(READ "${IN}" text)
 if(GROFF)
   string(REPLACE "\\(S2" "^2" page "${text}")
@@ -30,9 +31,13 @@ if(GROFF)
   endif()
   if(PLAIN)
     # The header's line and the blank lines after it; the footer's line and
-    # the blank lines before it.
+    # the blank lines before it; and TITLE (the program and its version) as
+    # the first line instead.
     string(REGEX REPLACE "^[^\n]*User Commands[^\n]*\n\n*" "" text "${text}")
     string(REGEX REPLACE "\n\n*[^\n]*ABCEVAL\\(1\\)\n*$" "\n" text "${text}")
+    if(TITLE)
+      set(text "${TITLE}\n\n${text}")
+    endif()
   endif()
 endif()
 string(REPLACE "\r\n" "\n" text "${text}")

@@ -17,17 +17,24 @@ def rendered(page, out):
     as it is, CR LF and all. ABCEVAL_CMAKE and ABCEVAL_GROFF name the tools."""
     script = os.path.join(os.path.dirname(os.path.abspath(__file__)), "..", "cmake", "dos_text.cmake")
     subprocess.run([os.environ["ABCEVAL_CMAKE"], f"-DIN={page}", f"-DOUT={out}",
-                    f"-DGROFF={os.environ['ABCEVAL_GROFF']}", "-DPLAIN=ON", "-P", script], check=True)
+                    f"-DGROFF={os.environ['ABCEVAL_GROFF']}", "-DPLAIN=ON", f"-DTITLE=abceval {version()}", "-P",
+                    script], check=True)
     with open(out, newline="") as f:
         return f.read()
 
 
+def version():
+    """The project's version, from CMakeLists.txt."""
+    with open(os.path.join(os.path.dirname(os.path.abspath(__file__)), "..", "CMakeLists.txt")) as f:
+        return re.search(r"^project\(abceval VERSION ([0-9.]+)", f.read(), re.M).group(1)
+
+
 def check_plain_text(test, text):
     """A text manual of its own, as Windows and DOS readers expect: it
-    begins with its first section, ends with its last line of prose, and
-    breaks no word at a line end."""
+    begins with the program and its version, then its first section, ends
+    with its last line of prose, and breaks no word at a line end."""
     lines = text.split("\r\n")
-    test.assertEqual(lines[0], "NAME", "the text begins with the manual page's header")
+    test.assertEqual(lines[:3], [f"abceval {version()}", "", "NAME"], "the text does not begin with its title")
     test.assertNotIn("User Commands", text)
     test.assertFalse(any("ABCEVAL(1)" in line for line in lines), "the manual page's header or footer is left")
     broken = [line for line in lines if re.search(r"[A-Za-z]-$", line)]
