@@ -1,27 +1,28 @@
 #!/usr/bin/env bash
-# Every download of the release rebuilt from its source download, as anyone
-# checks a release: the source archive in DIST (the release that
-# `cmake --workflow --preset release` made from this checkout, with umask
-# 022, the time zone UTC and the locale C.UTF-8) is unpacked into a folder
-# of another depth, and the release is made again there with umask 002, the
-# time zone Pacific/Kiritimati and the locale de_DE.UTF-8. Each download,
-# the source archive among them, and SHA256SUMS must be the same bytes in
-# both, and neither may hold a file the other lacks; a difference names the
-# download and shows diffoscope's summary of where the two differ.
-# Usage: tests/reproducible_test.sh DIST [work folder]   (needs what the
-# release needs, and diffoscope)
+# The release rebuilt from its source download, as anyone checks a release,
+# and held to the downloads this checkout's own builds made: the source
+# archive is unpacked into a folder of another depth and the release is made
+# there by its one command (cmake --workflow --preset release), with umask
+# 002, the time zone Pacific/Kiritimati and the locale de_DE.UTF-8, where the
+# checkout's builds had umask 022, UTC and C.UTF-8. Every download of it,
+# the source archive among them, must be the same bytes as the one of that
+# name that a platform's build made, as the lists the builds wrote beside
+# them (SUMS, their SHA256SUMS) give them, and each list's downloads must be
+# in the release; a difference names the download and shows diffoscope's
+# summary of where the two differ. The release's dist/ is left in WORK.
+# Usage: tests/reproducible_test.sh SOURCE_ARCHIVE WORK SUMS...
+# (needs what the release needs, and diffoscope)
 set -euo pipefail
-root=$(cd "$(dirname "$0")/.." && pwd)
-dist=$(cd "$1" && pwd)
-work=${2:-$(mktemp -d)}
+archive=$(cd "$(dirname "$1")" && pwd)/$(basename "$1")
+work=$2
+shift 2
 mkdir -p "$work"
-version=$(sed -n 's/^project(abceval VERSION \([0-9.]*\).*/\1/p' "$root/CMakeLists.txt")
 
 # The source download, unpacked as a user would, and the release made there.
 top=$work/a/second/user
 mkdir -p "$top"
-tar -xzf "$dist/abceval-$version.tar.gz" -C "$top"
-src=$top/abceval-$version
+tar -xzf "$archive" -C "$top"
+src=$(echo "$top"/abceval-*)
 set +e
 (
   set -e
@@ -36,26 +37,34 @@ if [ "$status" -ne 0 ]; then
   echo "the release made from the source download failed (its whole output: $work/release.log)"
   exit 1
 fi
+dist=$src/dist
+(cd "$dist" && sha256sum --quiet -c SHA256SUMS)
 
-again=$src/dist
 differ=0
-names=$( (cd "$dist" && ls; cd "$again" && ls) | sort -u)
-for name in $names; do
-  a=$dist/$name
-  b=$again/$name
-  if [ ! -f "$a" ] || [ ! -f "$b" ]; then
-    echo "ONLY IN ONE $name"
-    differ=1
-  elif cmp -s "$a" "$b"; then
-    echo "same    $name ($(wc -c <"$a") bytes)"
-  else
-    echo "DIFFERS $name"
-    diffoscope --no-progress --text - "$a" "$b" | head -n 40 || true
-    differ=1
-  fi
+checked=0
+for sums in "$@"; do
+  folder=$(dirname "$sums")
+  while read -r sum name; do
+    checked=$((checked + 1))
+    if [ ! -f "$dist/$name" ]; then
+      echo "MISSING $name (made in $folder, not by the release)"
+      differ=1
+    elif grep -qxF "$sum  $name" "$dist/SHA256SUMS"; then
+      echo "same    $name ($(wc -c <"$dist/$name") bytes)"
+    else
+      echo "DIFFERS $name (the release's, and $folder's)"
+      diffoscope --no-progress --text - "$dist/$name" "$folder/$name" | head -n 40 || true
+      differ=1
+    fi
+  done <"$sums"
 done
+released=$(grep -c . "$dist/SHA256SUMS")
+if [ "$released" -ne "$checked" ]; then
+  echo "the release has $released downloads, the platforms' builds $checked"
+  differ=1
+fi
 if [ "$differ" -ne 0 ]; then
-  echo "the release from the source download differs from the one from the checkout"
+  echo "the release from the source download differs from the checkout's builds"
   exit 1
 fi
-echo "$(echo "$names" | wc -w) files the same bytes in both releases"
+echo "$checked downloads the same bytes from the source download as from the checkout: $dist"

@@ -5,9 +5,9 @@
 # unit and for 64-bit and 32-bit ARM under qemu-user, a bounded fuzz run, the
 # Windows build under Wine, the MS-DOS build in DOSBox, the web page in Node
 # and Chromium, the downloads, the Linux downloads: a Debian package and a
-# static tarball per processor, the release's one command, the release made
-# again from its source download and compared, and the sizes, options and
-# folders that the documents give.
+# static tarball per processor, the release's one command from its source
+# download, every download the same bytes as the checkout's builds made, and
+# the sizes, options and folders that the documents give.
 # Each part
 # first checks its tools: a part whose tools are missing is skipped with one
 # line naming them, except under CI, where that is a failure.
@@ -335,33 +335,23 @@ if have cpack dpkg-deb dpkg-shlibdeps readelf git lintian; then
   ls -l build*/abceval_*.deb build*/abceval-*-linux-*.tar.gz | awk '{print $5, $9}'
 fi
 
-part "The release: every download by one command (cmake --workflow --preset release), the same bytes"
-release_made=""
+part "The release: by its one command from its source download, the same bytes as every platform's build"
+# The release (cmake --workflow --preset release) made where a user makes it,
+# from the source archive unpacked, stands in for a second build of every
+# download: each must be the same bytes as the one a platform's build above
+# made from the checkout (their SHA256SUMS lists), and dist/ must hold the
+# one list of downloads, which the README's table names.
 if have wine dosbox git groff cpack dpkg-shlibdeps x86_64-w64-mingw32-g++-posix clang++ ld.lld llvm-ar-14 wasm-opt npm \
-  aarch64-linux-gnu-strip arm-linux-gnueabihf-strip; then
-  # With the umask, time zone and locale that the rebuild below differs in.
-  (umask 022 && quiet env TZ=UTC LC_ALL=C.UTF-8 cmake --workflow --preset release)
-  release_made=yes
-  (cd dist && sha256sum --quiet -c SHA256SUMS)
-  # Each download the platforms' own builds above made, in dist/ with the same sum.
-  for sums in build/SHA256SUMS build-i386/SHA256SUMS build-aarch64/SHA256SUMS build-armhf/SHA256SUMS \
-    build-windows/SHA256SUMS build-dos/SHA256SUMS build-web/SHA256SUMS; do
-    [ -f "$sums" ] || continue
-    while read -r line; do
-      grep -qxF "$line" dist/SHA256SUMS || { echo "dist/SHA256SUMS lacks, or has other bytes for: $line ($sums)"; exit 1; }
-    done <"$sums"
-  done
-  echo "dist/: $(($(wc -l <dist/SHA256SUMS))) downloads, each the same bytes as its platform's build made"
-  # dist/ against the one list of downloads, which the README's table names.
-  quiet python3 tests/dist_test.py dist
-  echo "dist/ holds the $(grep -cv '^#' packaging/downloads.txt) downloads of packaging/downloads.txt and SHA256SUMS, nothing else"
-fi
-
-part "Reproducible downloads: the release made again from its source download, the same bytes"
-if [ -n "$release_made" ] && have diffoscope; then
-  repro=$(mktemp -d)
-  tail_lines=20 quiet tests/reproducible_test.sh dist "$repro"
-  rm -rf "$repro"
+  aarch64-linux-gnu-strip arm-linux-gnueabihf-strip diffoscope; then
+  version=$(sed -n 's/^project(abceval VERSION \([0-9.]*\).*/\1/p' CMakeLists.txt)
+  quiet cmake --build build --target source_archive
+  release=$(mktemp -d)
+  tail_lines=1 quiet tests/reproducible_test.sh "build/abceval-$version.tar.gz" "$release" build/SHA256SUMS \
+    build-i386/SHA256SUMS build-aarch64/SHA256SUMS build-armhf/SHA256SUMS build-windows/SHA256SUMS \
+    build-dos/SHA256SUMS build-web/SHA256SUMS
+  quiet python3 tests/dist_test.py "$release"/a/second/user/abceval-"$version"/dist
+  echo "its dist/ holds the $(grep -cv '^#' packaging/downloads.txt) downloads of packaging/downloads.txt and SHA256SUMS, nothing else"
+  rm -rf "$release"
 fi
 
 part "Figures and documents: the sizes, options and folders the documents give, against what was built"
