@@ -29,5 +29,6 @@ endif()
 # The same for a program that a test starts through the emulator itself.
 set(ABCEVAL_EMULATOR_ENVIRONMENT QEMU_LD_PREFIX=/usr/${triple})
 
-# strip from the cross binutils, which know the target's objects.
+# strip and objcopy from the cross binutils, which know the target's objects.
 find_program(CMAKE_STRIP ${triple}-strip)
+find_program(CMAKE_OBJCOPY ${triple}-objcopy)
