@@ -144,11 +144,17 @@ std::size_t reference_exact(std::uint32_t bits, char* out) {
   n = e >= 0 ? n << e : n >> -e;  // the caller gives only multiples of 2^-23
   char digits[48];
   int count = 0;
+  // n < 2^109: its last 16 digits from n mod 10^16, the rest from n / 10^16,
+  // below 2^56, both in 64 bits (one 128-bit division, not one a digit).
+  constexpr std::uint64_t ten_to_16 = 10'000'000'000'000'000u;
+  std::uint64_t low = static_cast<std::uint64_t>(n % ten_to_16);
+  std::uint64_t high = static_cast<std::uint64_t>(n / ten_to_16);
+  for (; count != 16; low /= 10) digits[count++] = static_cast<char>('0' + static_cast<int>(low % 10));
   // At least 24 digits: one before the point.
   do {
-    digits[count++] = static_cast<char>('0' + static_cast<int>(n % 10));
-    n /= 10;
-  } while (n != 0 || count < 24);
+    digits[count++] = static_cast<char>('0' + static_cast<int>(high % 10));
+    high /= 10;
+  } while (high != 0 || count < 24);
   int cut = 0;  // trailing zeros to drop, leaving six decimals at least
   while (cut < 17 && digits[cut] == '0') ++cut;
   std::size_t length = 0;
