@@ -290,7 +290,7 @@ fi
 sweeps_pid=""
 # What they covered.
 sed 's/^[0-9]*: //' "$sweeps_log" | grep -E '^(threads:|roots|sampled|[0-9]+ failures|exhaustive:)'
-line="passed in $((SECONDS - sweeps_start)) s: GCC's full sweep and exhaustive checks, beside the parts since"
+line="passed within $((SECONDS - sweeps_start)) s (timed to the wait): GCC's full sweep and exhaustive checks, beside the parts since"
 echo "-- $line"
 summary+=("$line")
 
