@@ -65,6 +65,20 @@ void fail(const char* what, const std::string& given, const std::string& got, co
 
 std::string hex_bits(std::uint32_t bits) { return reference::hex(std::bit_cast<float>(bits)); }
 
+// The program's text of a value against its reference's, byte for byte.
+// Both write at most 64 bytes; the functions are template arguments, so the
+// calls stay direct in the loops over every value.
+template <auto ours, auto reference>
+void compare_text(const char* what, std::uint32_t bits) {
+  char got[64];
+  char want[64];
+  const std::size_t got_length = ours(Single{bits}, got);
+  const std::size_t want_length = reference(bits, want);
+  if (got_length != want_length || std::memcmp(got, want, got_length) != 0) {
+    fail(what, hex_bits(bits), std::string(got, got_length), std::string(want, want_length));
+  }
+}
+
 // The value's text from its exact number of millionths: m * 2^e * 10^6,
 // rounded to the nearest integer, ties to even, in 128-bit integers; then
 // the digits of that number with the point six places from the right.
@@ -120,13 +134,7 @@ long long check_texts(int k, int n) {
   for (std::uint64_t i = first; i != last; ++i) {
     const std::uint64_t half = text_values / 2;
     const auto bits = static_cast<std::uint32_t>((i >= half ? 0x8000'0000u : 0u) | (i >= half ? i - half : i));
-    char got[fixed_max];
-    char want[64];
-    const std::size_t got_length = fixed(Single{bits}, got);
-    const std::size_t want_length = reference_text(bits, want);
-    if (got_length != want_length || std::memcmp(got, want, got_length) != 0) {
-      fail("text", hex_bits(bits), std::string(got, got_length), std::string(want, want_length));
-    }
+    compare_text<fixed, reference_text>("text", bits);
   }
   return static_cast<long long>(last - first);
 }
@@ -197,13 +205,7 @@ long long check_exacts(int k, int n) {
     for (std::uint32_t j = first; j != last; ++j) {
       for (const std::uint32_t sign : {0u, 0x8000'0000u}) {
         const std::uint32_t bits = sign | f << 23 | j * step;
-        char got[exact_max];
-        char want[64];
-        const std::size_t got_length = exact(Single{bits}, got);
-        const std::size_t want_length = reference_exact(bits, want);
-        if (got_length != want_length || std::memcmp(got, want, got_length) != 0) {
-          fail("exact text", hex_bits(bits), std::string(got, got_length), std::string(want, want_length));
-        }
+        compare_text<exact, reference_exact>("exact text", bits);
         ++checked;
       }
     }

@@ -337,14 +337,7 @@ void expect_explained(int a, int b, int c, Kinds* kinds = nullptr) {
     EXPECT_EQ(steps[6].mark, Mark::twice);
     seen.root_shortcut_differs = true;
   }
-  const double a2 = static_cast<double>(a) * a, b2 = static_cast<double>(b) * b, c2 = static_cast<double>(c) * c;
-  double sum = reference::as_double(a2 * b2);
-  sum = reference::as_double(sum + c2);
-  sum = reference::as_double(sum + reference::as_double(b2 * c2));
-  sum = reference::as_double(sum + a2);
-  sum = reference::as_double(sum + reference::as_double(c2 * a2));
-  sum = reference::as_double(sum + b2);
-  const auto whole_sum = static_cast<std::uint64_t>(sum);
+  const std::uint64_t whole_sum = reference::radicand_summed_in_double(a, b, c);
   if (whole_sum == s) {
     has(7, "S itself here, and gives the same t2.");
   } else {

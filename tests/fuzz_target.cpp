@@ -372,13 +372,7 @@ void check_explanation(const Values& v) {
   }
   const std::uint64_t s = reference::radicand(v.a, v.b, v.c);
   require(steps[2].find("= " + std::to_string(s) + ", exactly") != std::string::npos);
-  const double a2 = static_cast<double>(v.a) * v.a, b2 = static_cast<double>(v.b) * v.b,
-               c2 = static_cast<double>(v.c) * v.c;
-  double sum = reference::as_double(a2 * b2);
-  for (const double term : {c2, reference::as_double(b2 * c2), a2, reference::as_double(c2 * a2), b2}) {
-    sum = reference::as_double(sum + term);
-  }
-  const auto whole_sum = static_cast<std::uint64_t>(sum);
+  const std::uint64_t whole_sum = reference::radicand_summed_in_double(v.a, v.b, v.c);
   require(steps[7].find(whole_sum == s ? std::string("S itself") : "is " + std::to_string(whole_sum)) !=
           std::string::npos);
 }

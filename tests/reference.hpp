@@ -5,6 +5,7 @@
 #include <bit>
 #include <cstdint>
 #include <cstdio>
+#include <initializer_list>
 #include <string>
 
 #include "core/single.hpp"
@@ -53,6 +54,16 @@ inline std::uint64_t radicand(int a, int b, int c) {
   const auto square = [](int v) { return static_cast<std::uint64_t>(static_cast<std::int64_t>(v) * v); };
   const std::uint64_t a2 = square(a), b2 = square(b), c2 = square(c);
   return (a2 + 1) * (b2 + 1) * (c2 + 1) - a2 * b2 * c2 - 1;
+}
+
+// The radicand as the shortcut sums it, in the processor's doubles: each
+// product of two exact squares rounded to double, then added in the
+// program's order, a rounding at each addition; a whole number below 2^62.
+inline std::uint64_t radicand_summed_in_double(int a, int b, int c) {
+  const double a2 = static_cast<double>(a) * a, b2 = static_cast<double>(b) * b, c2 = static_cast<double>(c) * c;
+  double sum = as_double(a2 * b2);
+  for (const double term : {c2, as_double(b2 * c2), a2, as_double(c2 * a2), b2}) sum = as_double(sum + term);
+  return static_cast<std::uint64_t>(sum);
 }
 
 // The radicand rounded to double by the processor: D, the number whose root
