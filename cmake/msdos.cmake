@@ -38,3 +38,6 @@ set(ABCEVAL_INTEGER_ONLY_ARITHMETIC ON)
 # The root a bit at a time: the 16-bit processor's 64-bit division, which
 # the other way takes twice, is long.
 set(ABCEVAL_ROOT_BY_BITS ON)
+# The rounding routines one copy each: inlined at every call, they would
+# cost the image some 2 KiB.
+set(ABCEVAL_SIZE_FIRST ON)

@@ -17,6 +17,7 @@ set(CMAKE_CXX_FLAGS_INIT "--sysroot=/usr -fno-exceptions")
 set(CMAKE_EXE_LINKER_FLAGS_INIT "--sysroot=/usr -Wl,--strip-all")
 # The page downloads the program: small beats fast, as for DOS.
 set(CMAKE_CXX_FLAGS_RELEASE "-Os -DNDEBUG" CACHE STRING "Flags for a release build")
+set(ABCEVAL_SIZE_FIRST ON)
 # No program can run here while configuring: test the compiler by a library.
 set(CMAKE_TRY_COMPILE_TARGET_TYPE STATIC_LIBRARY)
 

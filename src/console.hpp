@@ -135,6 +135,12 @@ class Output {
       emit(text.data(), text.size());
       return;
     }
+    if (text.data() == buffer_.data + used_ && text.size() <= buffer_.size - used_) {
+      // Made in place, in the room that room() gave: held as it stands.
+      used_ += text.size();
+      if (used_ == buffer_.size) flush();
+      return;
+    }
     while (!text.empty()) {
       const std::size_t room = buffer_.size - used_;
       const std::size_t n = text.size() < room ? text.size() : room;
@@ -143,6 +149,17 @@ class Output {
       text.remove_prefix(n);
       if (used_ == buffer_.size) flush();
     }
+  }
+
+  // Where the next `size` bytes may be made in place, for a put() of them
+  // from there that then costs no copy: the free end of the buffer, which
+  // is written first where it is shorter. nullptr when unbuffered, or when
+  // the buffer is shorter than `size`, for the caller to make them in its
+  // own room.
+  char* room(std::size_t size) {
+    if (unbuffered_ || buffer_.size < size) return nullptr;
+    if (buffer_.size - used_ < size) flush();
+    return buffer_.data + used_;
   }
 
   // True once a write has failed; nothing more is written then.

@@ -136,7 +136,7 @@ int batch(const Arguments& arguments) {
                     o.put(row);
                     return !o.failed();
                   },
-                  &out};
+                  &out, [](void* context) { return static_cast<console::Output*>(context)->room(row_room); }};
   const Said said{[](void* context, std::string_view line) {
                     auto& o = *static_cast<console::Output*>(context);
                     if (o.flush() != 0) return false;

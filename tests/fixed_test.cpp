@@ -9,6 +9,7 @@
 #include <random>
 #include <string>
 #include <utility>
+#include <vector>
 
 #include "core_cases.hpp"
 #include "reference.hpp"
@@ -74,6 +75,47 @@ TEST(ExactText, HasEveryDecimalAndAtLeastSix) {
       {0x1.fffffep+31f, "4294967040.000000"},
   };
   for (const auto& [value, text] : rows) EXPECT_EQ(exact_text(value), text) << reference::hex(value);
+}
+
+}  // namespace
+
+namespace {
+
+std::string digits_text(std::uint32_t n) {
+  // Bytes past the count stay as they were: '#' marks them.
+  char out[12];
+  for (char& ch : out) ch = '#';
+  const std::size_t count = abceval::decimal_digits(n, out);
+  for (std::size_t i = count; i != sizeof out; ++i) {
+    if (out[i] != '#') return "wrote past its count";
+  }
+  return {out, count};
+}
+
+std::string printf_digits(std::uint32_t n) {
+  char text[16];
+  const int length = std::snprintf(text, sizeof text, "%u", static_cast<unsigned>(n));
+  return {text, static_cast<std::size_t>(length)};
+}
+
+// The count of digits changes only at a power of ten, and the first count
+// taken from the bit width only at a power of two: both sides of each are
+// checked, so the count is right for every 32-bit value. The digits
+// themselves are checked on both sides of each, at each split (10^4 and
+// 10^8) and in a sample of every width, against the C library's %u.
+TEST(DecimalDigits, AgreeWithTheCLibraryAtEverySwitchPointAndASample) {
+  std::vector<std::uint32_t> values = {0, 0xFFFF'FFFFu};
+  for (int k = 0; k != 32; ++k) {
+    const std::uint32_t p = std::uint32_t{1} << k;
+    values.insert(values.end(), {p - 1, p, p + 1});
+  }
+  for (std::uint64_t p = 1; p <= 0xFFFF'FFFFu; p *= 10) {
+    const auto q = static_cast<std::uint32_t>(p);
+    values.insert(values.end(), {q - 1, q, q + 1});
+  }
+  std::mt19937 gen(11);
+  for (int i = 0; i != 200'000; ++i) values.push_back(gen() >> (gen() % 32));
+  for (const std::uint32_t n : values) ASSERT_EQ(digits_text(n), printf_digits(n)) << n;
 }
 
 }  // namespace

@@ -5,7 +5,7 @@
 namespace abceval {
 
 std::string_view row_text(const std::int16_t* values, const Results& r, Decimals decimals, std::string_view between,
-                          std::string_view end, char (&room)[row_room]) {
+                          std::string_view end, char* room) {
   std::size_t n = 0;
   // The separators are a byte or two: copied by a loop the compiler can
   // see through, not a call.
@@ -65,7 +65,9 @@ BatchOutcome run_batch(ByteSource& in, Rows out, Said said, const BatchStyle& st
       v[read] = scan.value;
     }
     if (read == 3) {
-      char room[row_room];
+      char own[row_room];
+      char* const given = out.room != nullptr ? out.room(out.context) : nullptr;
+      char* const room = given != nullptr ? given : own;
       if (!out.put(out.context, row_text(v, evaluate(v[0], v[1], v[2]), style.decimals, "\t", style.line_end, room))) {
         return ended(BatchEnd::write_error);
       }

@@ -14,12 +14,15 @@
 namespace abceval {
 
 // Where the rows go: `put` writes one and returns false once a write has
-// failed; nothing more is written then. (A function and its context, as a
-// ByteSource's refill is: no virtual call, whose runtime would bring stdio
-// into the smallest builds.)
+// failed; nothing more is written then. `room`, if given, returns where the
+// next row may be made (row_room bytes), or nullptr for the batch's own
+// room: a row put from there is not copied. (Functions and their context,
+// as a ByteSource's refill is: no virtual call, whose runtime would bring
+// stdio into the smallest builds.)
 struct Rows {
   bool (*put)(void* context, std::string_view row);
   void* context;
+  char* (*room)(void* context) = nullptr;
 };
 
 // Where the lines that tell of bad input go, without the program's name or
@@ -40,8 +43,9 @@ inline constexpr std::size_t row_room = 3 * 7 + 3 * (exact_max + 2);
 
 // The values as read, if given, then t1, t2 and t, each after the one
 // before and `between`, then `end`.
+// `room` holds row_room bytes.
 std::string_view row_text(const std::int16_t* values, const Results& r, Decimals decimals, std::string_view between,
-                          std::string_view end, char (&room)[row_room]);
+                          std::string_view end, char* room);
 
 // The decimal digits of n.
 std::string_view decimal(std::uint32_t n, char (&digits)[10]);

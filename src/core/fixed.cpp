@@ -1,5 +1,6 @@
 #include "core/fixed.hpp"
 
+#include <bit>
 #include <cstdint>
 
 #include "core/expect.hpp"
@@ -52,18 +53,45 @@ std::size_t whole_part(bool negative, std::uint64_t whole, char* out) {
 }  // namespace
 
 std::size_t decimal_digits(std::uint32_t w, char* out) {
-  // Its digits, by comparison with the powers of ten below 2^32.
-  std::size_t count = 1;
-  for (std::uint32_t power = 10; count != 10 && w >= power; power *= 10) ++count;
-  std::size_t at = count;
-  for (; w >= 100; w /= 100) {
+  // Its count of digits, from its bit width b: 1233 / 4096 is log10(2)
+  // from below, close enough that every w of width b has t or t + 1
+  // digits, t = floor(b * 1233 / 4096) <= 9, and w has t + 1 exactly when
+  // w >= 10^t. w | 1 has w's count (10^t - 1 is odd). (The count changes only at a power of ten and t only at a
+  // power of two: the tests take both sides of each.)
+  constexpr std::uint32_t powers[10] = {1, 10, 100, 1'000, 10'000, 100'000, 1'000'000, 10'000'000, 100'000'000,
+                                        1'000'000'000};
+  const std::uint32_t v = w | 1u;
+  const auto t = static_cast<std::size_t>(std::bit_width(v) * 1233 >> 12);
+  const std::size_t count = t + (v >= powers[t] ? 1 : 0);
+  // The pairs from the last back. Past 10^4, the value splits at 10^4 (and
+  // first at 10^8 past that) into parts whose pairs are independent of one
+  // another, not a chain of divisions by 100.
+  char* at = out + count;
+  const auto low_four = [&at](std::uint32_t four) {
+    // four < 10^4: two pairs, both written.
+    at -= 4;
+    put_pair(four / 100, at);
+    put_pair(four % 100, at + 2);
+  };
+  if (w >= 100'000'000u) {
+    const std::uint32_t low = w % 100'000'000u;
+    w /= 100'000'000u;
+    low_four(low % 10'000);
+    low_four(low / 10'000);
+  } else if (w >= 10'000u) {
+    low_four(w % 10'000);
+    w /= 10'000;
+  }
+  // w < 10^4 here, and its own digits come first.
+  if (w >= 100) {
     at -= 2;
-    put_pair(w % 100, out + at);
+    put_pair(w % 100, at);
+    w /= 100;
   }
   if (w >= 10) {
-    put_pair(w, out + at - 2);
+    put_pair(w, at - 2);
   } else {
-    out[at - 1] = static_cast<char>('0' + w);
+    at[-1] = static_cast<char>('0' + w);
   }
   return count;
 }
