@@ -114,7 +114,7 @@ TEST(DecimalDigits, AgreeWithTheCLibraryAtEverySwitchPointAndASample) {
     values.insert(values.end(), {q - 1, q, q + 1});
   }
   std::mt19937 gen(11);
-  for (int i = 0; i != 200'000; ++i) values.push_back(gen() >> (gen() % 32));
+  for (int i = 0; i != 200'000; ++i) values.push_back(static_cast<std::uint32_t>(gen() >> (gen() % 32)));
   for (const std::uint32_t n : values) ASSERT_EQ(digits_text(n), printf_digits(n)) << n;
 }
 
