@@ -2,23 +2,29 @@
 
 #include <initializer_list>
 
+#include "core/expect.hpp"
+
 namespace abceval {
 
 std::string_view row_text(const std::int16_t* values, const Results& r, Decimals decimals, std::string_view between,
                           std::string_view end, char* room) {
+  ABCEVAL_EXPECT(between.size() >= 1 && between.size() <= 2 && end.size() >= 1 && end.size() <= 2);
   std::size_t n = 0;
-  // The separators are a byte or two: copied by a loop the compiler can
-  // see through, not a call.
+  // A separator of one byte or two: both bytes written, and as many kept.
+  // The room holds the second byte even after the last separator.
   const auto put = [&room, &n](std::string_view s) {
-    for (std::size_t i = 0; i != s.size(); ++i) room[n + i] = s[i];
+    room[n] = s[0];
+    room[n + 1] = s[s.size() - 1];
     n += s.size();
   };
   if (values != nullptr) {
     for (int i = 0; i != 3; ++i) {
+      // The sign written always and kept only for a negative value: the
+      // signs of a batch's values follow no pattern a branch could learn.
       const int v = values[i];
-      if (v < 0) room[n++] = '-';
-      char digits[10];
-      put(decimal(static_cast<std::uint32_t>(v < 0 ? -v : v), digits));
+      room[n] = '-';
+      n += v < 0 ? 1u : 0u;
+      n += decimal_digits(static_cast<std::uint32_t>(v < 0 ? -v : v), room + n);
       put(between);
     }
   }

@@ -38,8 +38,8 @@ enum class Decimals : bool { six, exact };
 
 // Room for the text of the longest row: three values as read (a sign and
 // five digits each), the three results, their separators and a line end of
-// at most two bytes.
-inline constexpr std::size_t row_room = 3 * 7 + 3 * (exact_max + 2);
+// at most two bytes each.
+inline constexpr std::size_t row_room = 3 * (1 + 5 + 2) + 3 * (exact_max + 2);
 
 // The values as read, if given, then t1, t2 and t, each after the one
 // before and `between`, then `end`.

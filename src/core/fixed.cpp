@@ -35,8 +35,10 @@ void put_pair(std::uint32_t pair, char* out) {
 // Writes the sign, if any, the digits of `whole` and the point; returns the
 // length. Below 2^32 (every value the program makes) by decimal_digits.
 std::size_t whole_part(bool negative, std::uint64_t whole, char* out) {
-  std::size_t n = 0;
-  if (negative) out[n++] = '-';
+  // The sign written always and kept only when set, as a batch's signs
+  // follow no pattern a branch could learn.
+  out[0] = '-';
+  std::size_t n = negative ? 1 : 0;
   if (whole > 0xFFFF'FFFFu) {
     char digits[20];
     std::size_t at = sizeof digits;

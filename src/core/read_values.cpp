@@ -23,7 +23,9 @@ bool is_digit(int byte) { return byte >= '0' && byte <= '9'; }
 std::int16_t narrow(const Written& number) {
   const bool negative = number.sign == Sign::negative;
   if (number.saturation == Saturation::past) return negative ? std::int16_t{0} : std::int16_t{-1};
-  return low16(negative ? 0u - number.magnitude : number.magnitude);
+  // The negation, where due, in arithmetic: (m ^ ~0) - ~0 = -m, and m with 0.
+  const std::uint32_t all = 0u - static_cast<std::uint32_t>(negative);
+  return low16((number.magnitude ^ all) - all);
 }
 
 namespace {
@@ -39,8 +41,14 @@ bool scan_in_place(ByteSource& in, std::uint32_t& lines, Scan& scan) {
   std::uint32_t line_feeds = 0;
   for (; p != end && is_blank(*p); ++p) line_feeds += *p == '\n' ? 1 : 0;
   if (p == end) return false;
-  const char sign = *p == '-' || *p == '+' ? static_cast<char>(*p) : '\0';
-  if (sign != '\0' && ++p == end) return false;
+  // The sign taken in arithmetic, not by a branch: a batch's signs follow
+  // no pattern a branch could learn.
+  const unsigned first = *p;
+  const unsigned minus = first == '-' ? 1u : 0u;
+  const unsigned signed_ = minus | (first == '+' ? 1u : 0u);
+  const auto sign = static_cast<char>(first * signed_);
+  p += signed_;
+  if (p == end) return false;
   if (!is_digit(*p)) {
     scan = {Found::other, 0, sign, {}};
   } else {
@@ -58,7 +66,7 @@ bool scan_in_place(ByteSource& in, std::uint32_t& lines, Scan& scan) {
     }
     if (p == end) return false;
     const Written written{static_cast<std::uint32_t>(magnitude), saturated ? Saturation::past : Saturation::within,
-                          sign == '-' ? Sign::negative : Sign::positive};
+                          static_cast<Sign>(minus)};
     scan = {Found::number, narrow(written), 0, written};
   }
   in.skip_to(p);

@@ -28,8 +28,12 @@ ABCEVAL_ONE_COPY inline std::uint64_t round_shift(std::uint64_t v, int drop, Sti
   const std::uint64_t half = std::uint64_t{1} << (drop - 1);
   // v + f = q * 2^drop + rest + f, which is past the midpoint when rest > half,
   // or rest = half and f > 0, and on it when rest = half and f = 0.
-  const bool up = rest > half || (rest == half && (sticky == Sticky::set || (q & 1) != 0));
-  return q + (up ? 1 : 0);
+  // In arithmetic, not by branches: where the rest falls is as random as
+  // the value's low bits.
+  const std::uint64_t past = rest > half ? 1u : 0u;
+  const std::uint64_t on = rest == half ? 1u : 0u;
+  const std::uint64_t odd_or_sticky = (q & 1) | static_cast<std::uint64_t>(sticky == Sticky::set);
+  return q + (past | (on & odd_or_sticky));
 }
 
 }  // namespace abceval
