@@ -43,9 +43,11 @@ bool scan_in_place(ByteSource& in, std::uint32_t& lines, Scan& scan) {
   if (p == end) return false;
   // The sign taken in arithmetic, not by a branch: a batch's signs follow
   // no pattern a branch could learn.
+  // (x - 1) >> 31 is 1 for x = 0 and 0 for 0 < x < 2^31: the compiler
+  // keeps it arithmetic, where a comparison it would take as a branch.
   const unsigned first = *p;
-  const unsigned minus = first == '-' ? 1u : 0u;
-  const unsigned signed_ = minus | (first == '+' ? 1u : 0u);
+  const unsigned minus = ((first ^ '-') - 1) >> 31;
+  const unsigned signed_ = minus | ((first ^ '+') - 1) >> 31;
   const auto sign = static_cast<char>(first * signed_);
   p += signed_;
   if (p == end) return false;
