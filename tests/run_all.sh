@@ -64,19 +64,15 @@ quiet() {
   rm -f "$log"
 }
 
-# The sweep prints what it checked and how long it took.
+# The sweeps are CPU-bound and wait for nothing: each is put on a list when
+# its build is ready, and they run in the background, one after another at a
+# lower priority, beside the parts that mostly wait (Wine, DOSBox, Chromium),
+# which keep the processor whenever they need it. Each entry: its build, and
+# its sampled triples ("-" for the sweep's own count).
+deferred_sweeps=()
 sweep() {
-  local log
-  log=$(mktemp)
-  if ! ctest --test-dir "$1" --output-on-failure -L sweep -LE exhaustive -V >"$log" 2>&1; then
-    cat "$log" >>"$part_log"
-    tail -n 60 "$log"
-    echo "the part's whole output: $part_log"
-    exit 1
-  fi
-  cat "$log" >>"$part_log"
-  grep -E 'threads:|checked|failures' "$log" | sed 's/^[0-9]*: //'
-  rm -f "$log"
+  deferred_sweeps+=("$1 ${2:--}")
+  echo "its sweep runs in the background, beside the parts that mostly wait"
 }
 
 # What the suite uses, as Debian packages: on a Debian or Ubuntu machine the
@@ -163,17 +159,21 @@ trap finish EXIT
 # Warnings are errors in every build here.
 export CXXFLAGS="${CXXFLAGS:-} -Werror"
 
-part "GCC: every test (the full sweep and the exhaustive checks beside the Windows, DOS and web parts)"
+part "GCC: every test (the full sweep and the exhaustive checks in the background, from the fuzzing on)"
 need cmake ctest g++ groff man col
 quiet cmake -S . -B build -DABCEVAL_TESTS=ON
 quiet cmake --build build -j "$jobs"
 tail_lines=3 quiet ctest --test-dir build --output-on-failure -j "$jobs" -LE sweep
 
-part "AddressSanitizer and UndefinedBehaviorSanitizer, no recovery (GCC; sweep with 10^6 samples)"
-quiet cmake -S . -B build-asan -DABCEVAL_TESTS=ON -DABCEVAL_SANITIZE=ON -DCMAKE_BUILD_TYPE=RelWithDebInfo
+# At -O1 with line tables (-g1), as the sanitizers' own guides advise: every
+# report still names its file and line, and the build takes a third of the
+# time it took at -O2 with full debugging information.
+part "AddressSanitizer and UndefinedBehaviorSanitizer, no recovery (GCC, -O1; sweep with 10^6 samples)"
+quiet cmake -S . -B build-asan -DABCEVAL_TESTS=ON -DABCEVAL_SANITIZE=ON -DCMAKE_BUILD_TYPE=RelWithDebInfo \
+  "-DCMAKE_CXX_FLAGS_RELWITHDEBINFO=-O1 -g1 -DNDEBUG"
 quiet cmake --build build-asan -j "$jobs"
 tail_lines=3 quiet ctest --test-dir build-asan --output-on-failure -j "$jobs" -LE sweep
-ABCEVAL_SWEEP_SAMPLES=1000000 sweep build-asan
+sweep build-asan 1000000
 
 # The second configuration: another compiler and optimizer, with contraction
 # of multiply-adds allowed (and FMA instructions where the processor has them).
@@ -208,9 +208,29 @@ for line in "${processors[@]}"; do
     quiet cmake -S . -B "$dir" -DCMAKE_TOOLCHAIN_FILE="$toolchain"
     quiet cmake --build "$dir" -j "$jobs"
     tail_lines=3 quiet ctest --test-dir "$dir" --output-on-failure -j "$jobs" -LE sweep
-    ABCEVAL_SWEEP_SAMPLES=$samples sweep "$dir"
+    sweep "$dir" "$samples"
   fi
 done
+
+# The background checks, from here on beside the parts that follow: GCC's
+# full sweep and exhaustive checks, then each sweep put on the list, one
+# after another, each with its own log. The first that fails ends them.
+sweeps_log="$logs/sweeps.log"
+(
+  nice -n 10 ctest --test-dir build --output-on-failure -L sweep -V >"$sweeps_log" 2>&1 || exit 1
+  for entry in "${deferred_sweeps[@]}"; do
+    read -r dir samples <<<"$entry"
+    log="$logs/sweep-$dir.log"
+    if [ "$samples" = - ]; then
+      nice -n 10 ctest --test-dir "$dir" --output-on-failure -L sweep -LE exhaustive -V >"$log" 2>&1 || exit 1
+    else
+      ABCEVAL_SWEEP_SAMPLES=$samples nice -n 10 ctest --test-dir "$dir" --output-on-failure -L sweep -LE exhaustive -V \
+        >"$log" 2>&1 || exit 1
+    fi
+  done
+) &
+sweeps_pid=$!
+sweeps_start=$SECONDS
 
 part "Fuzzing (libFuzzer with ASan and UBSan, 60 s, no finding allowed)"
 if have clang++; then
@@ -227,17 +247,9 @@ if have clang++; then
     tail -n 40 "$fuzz_log"
     echo "the fuzzer found an input that breaks what must hold (status $status)"
     exit 1
+  fi
+  rm -rf "$corpus" "$fuzz_log"
 fi
-rm -rf "$corpus" "$fuzz_log"
-fi
-
-# GCC's full sweep and exhaustive checks take the longest and wait for
-# nothing: they run in the background beside the parts that mostly wait
-# (Wine, DOSBox, Chromium), and the downloads part waits for them.
-sweeps_log="$logs/sweeps.log"
-ctest --test-dir build --output-on-failure -L sweep -V >"$sweeps_log" 2>&1 &
-sweeps_pid=$!
-sweeps_start=$SECONDS
 
 part "Windows: MinGW-w64 build, tests under Wine"
 if have x86_64-w64-mingw32-g++-posix x86_64-w64-mingw32-windres wine python3; then
@@ -279,18 +291,26 @@ if have clang++ wasm-ld llvm-ar-14 llvm-ranlib-14 wasm-opt groff npm node chromi
 fi
 
 end_part passed
-echo "== waiting for GCC's full sweep and exhaustive checks (${SECONDS} s in)"
+echo "== waiting for the sweeps and GCC's exhaustive checks in the background (${SECONDS} s in)"
 if ! wait "$sweeps_pid"; then
   sweeps_pid=""
-  tail -n 60 "$sweeps_log"
-  echo "failed: GCC's full sweep and exhaustive checks (their whole output: $sweeps_log)"
-  summary+=("failed in $((SECONDS - sweeps_start)) s: GCC's full sweep and exhaustive checks")
+  # The log of the one that failed: the last one written.
+  failed_log=$(ls -t "$sweeps_log" "$logs"/sweep-*.log 2>/dev/null | head -n 1)
+  tail -n 60 "$failed_log"
+  echo "failed: a sweep or an exhaustive check in the background (its whole output: $failed_log)"
+  summary+=("failed in $((SECONDS - sweeps_start)) s: the sweeps and exhaustive checks in the background")
   exit 1
 fi
 sweeps_pid=""
 # What they covered.
+echo "build:"
 sed 's/^[0-9]*: //' "$sweeps_log" | grep -E '^(threads:|roots|sampled|[0-9]+ failures|exhaustive:)'
-line="passed within $((SECONDS - sweeps_start)) s (timed to the wait): GCC's full sweep and exhaustive checks, beside the parts since"
+for entry in "${deferred_sweeps[@]}"; do
+  read -r dir samples <<<"$entry"
+  echo "$dir:"
+  sed 's/^[0-9]*: //' "$logs/sweep-$dir.log" | grep -E '^(threads:|roots|sampled|[0-9]+ failures)'
+done
+line="passed within $((SECONDS - sweeps_start)) s (timed to the wait): every sweep and GCC's exhaustive checks, beside the parts since"
 echo "-- $line"
 summary+=("$line")
 
