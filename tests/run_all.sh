@@ -143,8 +143,10 @@ part() {
   echo "== $1 (${SECONDS} s in)"
 }
 sweeps_pid=""
+wine_server_kept=""
 finish() {
   local status=$?
+  if [ -n "$wine_server_kept" ]; then wineserver -k 2>/dev/null || true; fi
   # The background checks end with the command.
   if [ -n "$sweeps_pid" ]; then
     pkill -P "$sweeps_pid" 2>/dev/null || true
@@ -252,10 +254,17 @@ if have clang++; then
 fi
 
 part "Windows: MinGW-w64 build, tests under Wine"
-if have x86_64-w64-mingw32-g++-posix x86_64-w64-mingw32-windres wine python3; then
+if have x86_64-w64-mingw32-g++-posix x86_64-w64-mingw32-windres wine wineserver python3; then
   export WINEDEBUG=-all
-  # A Wine prefix made once, quietly, before any test starts Wine.
+  # A Wine prefix made once, quietly, before any test starts Wine; then its
+  # server kept running until the command ends. Left to itself it exits
+  # after 3 s without a client, and on a busy machine a gap that long comes
+  # between two tests: the next client then starts it again, with the
+  # prefix's services, which hold that test's pipes open (the test waits
+  # for their end), or finds it going ("recvmsg: Connection reset by peer").
   wine cmd /c exit >/dev/null 2>&1 || true
+  wineserver -p
+  wine_server_kept=yes
   quiet cmake -S . -B build-windows -DCMAKE_TOOLCHAIN_FILE=cmake/mingw-w64-x86_64.cmake
   quiet cmake --build build-windows -j "$jobs"
   tail_lines=3 quiet ctest --test-dir build-windows --output-on-failure -j "$jobs"
