@@ -152,10 +152,10 @@ class Output {
   }
 
   // Where the next `size` bytes may be made in place, for a put() of them
-  // from there that then costs no copy: the free end of the buffer, which
-  // is written first where it is shorter. nullptr when unbuffered, or when
-  // the buffer is shorter than `size`, for the caller to make them in its
-  // own room.
+  // from there that then costs no copy: the free end of the buffer, after
+  // what it holds is written out if the end is shorter than `size`. nullptr
+  // when unbuffered, or when the whole buffer is shorter, for the caller to
+  // make them in its own room.
   char* room(std::size_t size) {
     if (unbuffered_ || buffer_.size < size) return nullptr;
     if (buffer_.size - used_ < size) flush();

@@ -42,8 +42,8 @@ enum class Decimals : bool { six, exact };
 inline constexpr std::size_t row_room = 3 * (1 + 5 + 2) + 3 * (exact_max + 2);
 
 // The values as read, if given, then t1, t2 and t, each after the one
-// before and `between`, then `end`.
-// `room` holds row_room bytes.
+// before and `between`, then `end`, made in `room` (row_room bytes).
+// Each separator is one byte or two.
 std::string_view row_text(const std::int16_t* values, const Results& r, Decimals decimals, std::string_view between,
                           std::string_view end, char* room);
 

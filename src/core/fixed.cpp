@@ -58,8 +58,9 @@ std::size_t decimal_digits(std::uint32_t w, char* out) {
   // Its count of digits, from its bit width b: 1233 / 4096 is log10(2)
   // from below, close enough that every w of width b has t or t + 1
   // digits, t = floor(b * 1233 / 4096) <= 9, and w has t + 1 exactly when
-  // w >= 10^t. w | 1 has w's count (10^t - 1 is odd). (The count changes only at a power of ten and t only at a
-  // power of two: the tests take both sides of each.)
+  // w >= 10^t. w | 1 has w's count (10^t - 1 is odd). (The count changes
+  // only at a power of ten, and t only at a power of two: the tests take
+  // both sides of each.)
   constexpr std::uint32_t powers[10] = {1, 10, 100, 1'000, 10'000, 100'000, 1'000'000, 10'000'000, 100'000'000,
                                         1'000'000'000};
   const std::uint32_t v = w | 1u;
