@@ -472,6 +472,20 @@ TEST(Batch, WritesOneRowPerTripleWithTheDialoguesValues) {
     EXPECT_EQ(r.err, "");
     EXPECT_EQ(exit_status(r), 0);
   }
+  // The table again and again, past several of the output's 64 KiB blocks:
+  // rows of every length end a block at every place, and each row is still
+  // the dialogue's.
+  std::string many_input;
+  std::string many_want;
+  for (int i = 0; i != 600; ++i) {
+    many_input += input;
+    many_want += want;
+  }
+  for (const Out where : {Out::pipe, Out::file}) {
+    const Outcome r = batch(many_input, where);
+    EXPECT_EQ(r.out, lines(many_want));
+    EXPECT_EQ(exit_status(r), 0);
+  }
   // Six numbers on one line are two triples.
   EXPECT_EQ(batch("1 2 3 -1 2 3\n").out,
             lines("1\t2\t3\t22.000000\t7.937254\t14.062746\n-1\t2\t3\t2.000000\t7.937254\t-5.937254\n"));
