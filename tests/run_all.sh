@@ -256,15 +256,21 @@ fi
 part "Windows: MinGW-w64 build, tests under Wine"
 if have x86_64-w64-mingw32-g++-posix x86_64-w64-mingw32-windres wine wineserver python3; then
   export WINEDEBUG=-all
-  # A Wine prefix made once, quietly, before any test starts Wine; then its
-  # server kept running until the command ends. Left to itself it exits
-  # after 3 s without a client, and on a busy machine a gap that long comes
-  # between two tests: the next client then starts it again, with the
-  # prefix's services, which hold that test's pipes open (the test waits
-  # for their end), or finds it going ("recvmsg: Connection reset by peer").
+  # A Wine prefix made once, quietly, before any test starts Wine; then a
+  # server of its own that is kept running until the command ends. Left to
+  # itself a server exits after 3 s without a client, and on a busy machine
+  # a gap that long comes between two tests: the next client then starts it
+  # again, with the prefix's services, which hold that test's pipes open
+  # (the test waits for their end), or finds it going ("recvmsg: Connection
+  # reset by peer"). A running server cannot be made to stay, so the first
+  # one is let go first; where one stays (another program's), it serves.
   wine cmd /c exit >/dev/null 2>&1 || true
-  wineserver -p
-  wine_server_kept=yes
+  timeout 30 wineserver -w || true
+  if wineserver -p 2>/dev/null; then
+    wine_server_kept=yes
+    # The services started now, with nothing of a test's to hold.
+    wine cmd /c exit >/dev/null 2>&1 || true
+  fi
   quiet cmake -S . -B build-windows -DCMAKE_TOOLCHAIN_FILE=cmake/mingw-w64-x86_64.cmake
   quiet cmake --build build-windows -j "$jobs"
   tail_lines=3 quiet ctest --test-dir build-windows --output-on-failure -j "$jobs"
