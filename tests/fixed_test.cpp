@@ -49,6 +49,20 @@ TEST(FixedText, AgreesWithTheCLibrary) {
   }
 }
 
+// The sweep's reference against printf itself, on every kind of value the
+// sweep's texts can take and on the shared tables' values.
+TEST(LibraryText, IsTheCLibrarysText) {
+  std::mt19937 gen(7);
+  for (int i = 0; i != 500'000; ++i) {
+    const std::uint32_t sign = gen() & 0x8000'0000u;
+    const std::uint32_t field = static_cast<std::uint32_t>(gen() % 191);
+    const float v = std::bit_cast<float>(static_cast<std::uint32_t>(sign | field << 23 | (gen() & 0x7F'FFFFu)));
+    ASSERT_EQ(library_text(v), printf_text(v)) << reference::hex(v);
+  }
+  for (const auto& row : cases::plain_texts) EXPECT_EQ(library_text(row.value), printf_text(row.value));
+  for (const auto& row : cases::tied_texts) EXPECT_EQ(library_text(row.value), printf_text(row.value));
+}
+
 }  // namespace
 
 namespace {

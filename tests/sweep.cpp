@@ -6,8 +6,9 @@
 // - sampled triples, from a fixed seed and from a fresh one each run: t1
 //   against the closed form, t2 against the bracketing of the root of D
 //   (the radicand by another formula, rounded to double by the processor),
-//   t against the exact difference, and each text against the C library's
-//   %.6f in the C locale.
+//   t against the exact difference, and each text against the C++
+//   library's std::to_chars at six decimals, which the standard defines as
+//   %.6f in the C locale (and which the unit tests hold to the C library's).
 //
 // Usage: sweep [samples]   (default 100000000; the environment variable
 // ABCEVAL_SWEEP_SAMPLES does the same). Prints what it checked and how long
@@ -69,7 +70,7 @@ long sweep_roots(int k, int n) {
 
 void check_text(const char* what, int a, int b, int c, float v) {
   const std::string got = fixed_text(v);
-  const std::string want = printf_text(v);
+  const std::string want = library_text(v);
   if (got != want) fail(what, a, b, c, got + " of " + reference::hex(v), want);
 }
 
