@@ -36,15 +36,19 @@ INSTANTIATE_TEST_SUITE_P(Values, FixedText, testing::ValuesIn(cases::plain_texts
 
 INSTANTIATE_TEST_SUITE_P(RoundsTiesToEven, FixedText, testing::ValuesIn(cases::tied_texts));
 
+// Any float below 2^64 in magnitude, every exponent alike: what a text may
+// be asked of.
+float any_float_below_2_64(std::mt19937& gen) {
+  const std::uint32_t sign = gen() & 0x8000'0000u;
+  const std::uint32_t field = static_cast<std::uint32_t>(gen() % 191);
+  return std::bit_cast<float>(static_cast<std::uint32_t>(sign | field << 23 | (gen() & 0x7F'FFFFu)));
+}
+
 // The C library's %.6f, in the C locale, as the independent check.
 TEST(FixedText, AgreesWithTheCLibrary) {
   std::mt19937 gen(5);
   for (int i = 0; i != 500'000; ++i) {
-    // Any float below 2^64 in magnitude, every exponent alike.
-    const std::uint32_t sign = gen() & 0x8000'0000u;
-    const std::uint32_t field = static_cast<std::uint32_t>(gen() % 191);
-    const std::uint32_t bits = sign | field << 23 | (gen() & 0x7F'FFFFu);
-    const float v = std::bit_cast<float>(bits);
+    const float v = any_float_below_2_64(gen);
     ASSERT_EQ(fixed_text(v), printf_text(v)) << reference::hex(v);
   }
 }
@@ -54,9 +58,7 @@ TEST(FixedText, AgreesWithTheCLibrary) {
 TEST(LibraryText, IsTheCLibrarysText) {
   std::mt19937 gen(7);
   for (int i = 0; i != 500'000; ++i) {
-    const std::uint32_t sign = gen() & 0x8000'0000u;
-    const std::uint32_t field = static_cast<std::uint32_t>(gen() % 191);
-    const float v = std::bit_cast<float>(static_cast<std::uint32_t>(sign | field << 23 | (gen() & 0x7F'FFFFu)));
+    const float v = any_float_below_2_64(gen);
     ASSERT_EQ(library_text(v), printf_text(v)) << reference::hex(v);
   }
   for (const auto& row : cases::plain_texts) EXPECT_EQ(library_text(row.value), printf_text(row.value));
