@@ -70,7 +70,7 @@ quiet() {
 # which keep the processor whenever they need it. Each entry: its build, and
 # its sampled triples ("-" for the sweep's own count).
 deferred_sweeps=()
-sweep() {
+sweep_later() {
   deferred_sweeps+=("$1 ${2:--}")
   echo "its sweep runs in the background, beside the parts that mostly wait"
 }
@@ -175,7 +175,7 @@ quiet cmake -S . -B build-asan -DABCEVAL_TESTS=ON -DABCEVAL_SANITIZE=ON -DCMAKE_
   "-DCMAKE_CXX_FLAGS_RELWITHDEBINFO=-O1 -g1 -DNDEBUG"
 quiet cmake --build build-asan -j "$jobs"
 tail_lines=3 quiet ctest --test-dir build-asan --output-on-failure -j "$jobs" -LE sweep
-sweep build-asan 1000000
+sweep_later build-asan 1000000
 
 # The second configuration: another compiler and optimizer, with contraction
 # of multiply-adds allowed (and FMA instructions where the processor has them).
@@ -187,7 +187,7 @@ if have clang++; then
   CXX=clang++ CXXFLAGS="$CXXFLAGS $clang_flags" quiet cmake -S . -B build-clang -DABCEVAL_TESTS=ON
   quiet cmake --build build-clang -j "$jobs"
   tail_lines=3 quiet ctest --test-dir build-clang --output-on-failure -j "$jobs" -LE sweep
-  sweep build-clang
+  sweep_later build-clang
 fi
 
 # Other processors: each line is a build, its toolchain file, the sampled
@@ -210,7 +210,7 @@ for line in "${processors[@]}"; do
     quiet cmake -S . -B "$dir" -DCMAKE_TOOLCHAIN_FILE="$toolchain"
     quiet cmake --build "$dir" -j "$jobs"
     tail_lines=3 quiet ctest --test-dir "$dir" --output-on-failure -j "$jobs" -LE sweep
-    sweep "$dir" "$samples"
+    sweep_later "$dir" "$samples"
   fi
 done
 
@@ -222,13 +222,10 @@ sweeps_log="$logs/sweeps.log"
   nice -n 10 ctest --test-dir build --output-on-failure -L sweep -V >"$sweeps_log" 2>&1 || exit 1
   for entry in "${deferred_sweeps[@]}"; do
     read -r dir samples <<<"$entry"
-    log="$logs/sweep-$dir.log"
-    if [ "$samples" = - ]; then
-      nice -n 10 ctest --test-dir "$dir" --output-on-failure -L sweep -LE exhaustive -V >"$log" 2>&1 || exit 1
-    else
-      ABCEVAL_SWEEP_SAMPLES=$samples nice -n 10 ctest --test-dir "$dir" --output-on-failure -L sweep -LE exhaustive -V \
-        >"$log" 2>&1 || exit 1
-    fi
+    count=()
+    [ "$samples" = - ] || count=("ABCEVAL_SWEEP_SAMPLES=$samples")
+    env "${count[@]}" nice -n 10 ctest --test-dir "$dir" --output-on-failure -L sweep -LE exhaustive -V \
+      >"$logs/sweep-$dir.log" 2>&1 || exit 1
   done
 ) &
 sweeps_pid=$!
