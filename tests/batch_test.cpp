@@ -53,7 +53,7 @@ TEST_P(QuoteWord, ShowsPrintableTextAndEscapesTheRest) {
     Pieces p{GetParam().input, piece};
     ByteSource in(&Pieces::refill, &p);
     char room[quoted_room];
-    EXPECT_EQ(std::string(quote_word(in, '\0', GetParam().charset, room)), GetParam().shown) << "pieces of " << piece;
+    EXPECT_EQ(std::string(quote_word(in, "", GetParam().charset, room)), GetParam().shown) << "pieces of " << piece;
     std::string rest;
     for (int byte = in.get(); byte >= 0; byte = in.get()) rest += static_cast<char>(byte);
     EXPECT_EQ(rest, GetParam().rest) << "pieces of " << piece;
@@ -121,7 +121,7 @@ INSTANTIATE_TEST_SUITE_P(
 TEST(QuoteWord, BeginsWithTheSignTaken) {
   ByteSource in("x y", 3);
   char room[quoted_room];
-  EXPECT_EQ(std::string(quote_word(in, '+', Charset::utf8, room)), "+x");
+  EXPECT_EQ(std::string(quote_word(in, "+", Charset::utf8, room)), "+x");
 }
 
 // Each range's ends and the code points just outside them, through the
@@ -150,7 +150,7 @@ TEST(InvisibleRanges, HoldTheirEndsAndNothingBeside) {
     const std::string text = utf8(cp);
     ByteSource in(text.data(), text.size());
     char room[quoted_room];
-    return quote_word(in, '\0', Charset::utf8, room).substr(0, 2) == "\\x";
+    return quote_word(in, "", Charset::utf8, room).substr(0, 2) == "\\x";
   };
   for (std::size_t i = 0; i != invisible_range_count; ++i) {
     const CodeRange r = invisible_ranges[i];

@@ -47,9 +47,10 @@ struct Message {
   std::size_t size = 0;
 
   Message(std::initializer_list<std::string_view> parts) {
-    for (const std::string_view part : parts) {
-      for (const char ch : part) text[size++] = ch;
-    }
+    for (const std::string_view part : parts) add(part);
+  }
+  void add(std::string_view part) {
+    for (const char ch : part) text[size++] = ch;
   }
   operator std::string_view() const { return {text, size}; }
 };
@@ -61,14 +62,17 @@ BatchOutcome run_batch(ByteSource& in, Rows out, Said said, const BatchStyle& st
   bool bad = false;
   // The outcome, with a failed read's error number.
   const auto ended = [&in](BatchEnd end) { return BatchOutcome{end, end == BatchEnd::read_error ? in.error() : 0}; };
+  Taken taken;
   for (;;) {
     std::int16_t v[3] = {};
     int read = 0;
     Scan scan{};
+    std::uint32_t begun = 0;  // the line the triple began on, counted from 0
     for (; read != 3; ++read) {
-      scan = scan_number(in, lines);
+      scan = scan_number(in, lines, &taken);
       if (scan.found != Found::number) break;
       v[read] = scan.value;
+      begun = read == 0 ? lines : begun;
     }
     if (read == 3) {
       char own[row_room];
@@ -89,13 +93,25 @@ BatchOutcome run_batch(ByteSource& in, Rows out, Said said, const BatchStyle& st
     }
     char digits[10];
     char word[quoted_room];
-    const std::string_view quoted = quote_word(in, scan.sign, style.charset, word);
+    const std::string_view quoted =
+        quote_word(in, {taken.bytes, taken.size}, style.charset, word);
     // The word may go on past the failed read: the failure is what to say.
     if (in.error() != 0) return ended(BatchEnd::read_error);
     bad = true;
-    if (!said.say(said.context, Message{"line ", decimal(lines + 1, digits), ": '", quoted, "' is not a number"})) {
-      return ended(BatchEnd::write_error);
+    Message line{"line ", decimal(lines + 1, digits), ": '", quoted, "' is not a number"};
+    // Going on, the values of a triple begun on an earlier line are dropped
+    // with the bad word: said, as they were read.
+    if (style.keep_going && read != 0 && begun != lines) {
+      for (int i = 0; i != read; ++i) {
+        line.add(i == 0 ? "; " : " ");
+        if (v[i] < 0) line.add("-");
+        line.add(decimal(static_cast<std::uint32_t>(v[i] < 0 ? -v[i] : v[i]), digits));
+      }
+      line.add(" from line ");
+      line.add(decimal(begun + 1, digits));
+      line.add(" dropped with it");
     }
+    if (!said.say(said.context, line)) return ended(BatchEnd::write_error);
     if (!style.keep_going) return ended(BatchEnd::bad_input);
     // The rest of the line goes with the triple begun; its line feed ends it.
     int byte = in.get();

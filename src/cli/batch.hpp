@@ -59,8 +59,10 @@ enum class BatchEnd : std::uint8_t {
 };
 
 // The longest line that tells of bad input: "line ", ten digits, ": '",
-// the quoted word, "' is not a number".
-inline constexpr std::size_t batch_message_room = 5 + 10 + 3 + quoted_room + 17;
+// the quoted word, "' is not a number", then at most two values dropped
+// ("; " and " " before each of six bytes at most), " from line ", ten
+// digits and " dropped with it".
+inline constexpr std::size_t batch_message_room = 5 + 10 + 3 + quoted_room + 17 + 2 * (2 + 6) + 11 + 10 + 16;
 
 struct BatchOutcome {
   BatchEnd end = BatchEnd::input_end;
@@ -72,14 +74,17 @@ struct BatchStyle {
   Charset charset;  // how the quoted word is made
   Decimals decimals;
   // At bad input, the line is said, the triple begun is dropped with the
-  // rest of the line, and reading goes on at the next line.
+  // rest of the line, and reading goes on at the next line. Values of that
+  // triple read on an earlier line are named in the line said.
   bool keep_going;
 };
 
 // Reads triples from `in` until its end, bad input or an error, and puts one
 // row for each: the three values as read, then t1, t2 and t, separated by
-// tabs, then the line end. The rows of every whole triple before a failure
-// are put first. Lines are counted by line feeds.
+// tabs, then the line end. Each number is a word of its own: one that runs
+// on into something else (3.5, 12x) is bad input, quoted whole. The rows of
+// every whole triple before a failure are put first. Lines are counted by
+// line feeds.
 BatchOutcome run_batch(ByteSource& in, Rows out, Said said, const BatchStyle& style);
 
 }  // namespace abceval

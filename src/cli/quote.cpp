@@ -2,14 +2,18 @@
 
 namespace abceval {
 
-// Cf, Zl and Zp as of Unicode 15.1: the ranges of Unicode 14.0 and the
-// format controls U+13439..U+1343F that 15.0 added (15.1 added none).
+// Default_Ignorable_Code_Point, with the code points it reserves though
+// unassigned; Cf, Zl and Zp; and Zs but U+0020: Unicode 15.0's character
+// database, whose files the tests hold this table to, code point by code
+// point.
+const UnicodeVersion invisible_version = {15, 0};
 const CodeRange invisible_ranges[] = {
-    {0xAD, 0xAD},       {0x600, 0x605},     {0x61C, 0x61C},     {0x6DD, 0x6DD},     {0x70F, 0x70F},
-    {0x890, 0x891},     {0x8E2, 0x8E2},     {0x180E, 0x180E},   {0x200B, 0x200F},   {0x2028, 0x202E},
-    {0x2060, 0x2064},   {0x2066, 0x206F},   {0xFEFF, 0xFEFF},   {0xFFF9, 0xFFFB},   {0x110BD, 0x110BD},
-    {0x110CD, 0x110CD}, {0x13430, 0x1343F}, {0x1BCA0, 0x1BCA3}, {0x1D173, 0x1D17A}, {0xE0001, 0xE0001},
-    {0xE0020, 0xE007F},
+    {0xA0, 0xA0},       {0xAD, 0xAD},       {0x34F, 0x34F},     {0x600, 0x605},     {0x61C, 0x61C},
+    {0x6DD, 0x6DD},     {0x70F, 0x70F},     {0x890, 0x891},     {0x8E2, 0x8E2},     {0x115F, 0x1160},
+    {0x1680, 0x1680},   {0x17B4, 0x17B5},   {0x180B, 0x180F},   {0x2000, 0x200F},   {0x2028, 0x202F},
+    {0x205F, 0x206F},   {0x3000, 0x3000},   {0x3164, 0x3164},   {0xFE00, 0xFE0F},   {0xFEFF, 0xFEFF},
+    {0xFFA0, 0xFFA0},   {0xFFF0, 0xFFFB},   {0x110BD, 0x110BD}, {0x110CD, 0x110CD}, {0x13430, 0x1343F},
+    {0x1BCA0, 0x1BCA3}, {0x1D173, 0x1D17A}, {0xE0000, 0xE0FFF},
 };
 const std::size_t invisible_range_count = sizeof invisible_ranges / sizeof invisible_ranges[0];
 
@@ -68,12 +72,14 @@ Lead lead_of(int lead) {
 
 }  // namespace
 
-std::string_view quote_word(ByteSource& in, char sign, Charset charset, char (&room)[quoted_room]) {
+std::string_view quote_word(ByteSource& in, std::string_view taken, Charset charset, char (&room)[quoted_room]) {
   Writer out(room);
-  std::size_t characters = 0;
+  // What was taken is a sign and digits: printable, one character a byte.
+  std::size_t characters = taken.size() < quoted_characters ? taken.size() : quoted_characters;
+  out.put(reinterpret_cast<const unsigned char*>(taken.data()), static_cast<int>(characters), false);
   // characters <= quoted_characters, and each one wrote at most 16 bytes:
   // the room holds them.
-  for (int byte = sign != '\0' ? static_cast<unsigned char>(sign) : in.get(); characters != quoted_characters;
+  for (int byte = characters != quoted_characters ? in.get() : -1; characters != quoted_characters;
        byte = characters != quoted_characters ? in.get() : -1) {
     if (byte < 0 || is_blank(byte)) {
       in.unget();
@@ -86,28 +92,30 @@ std::string_view quote_word(ByteSource& in, char sign, Charset charset, char (&r
       continue;
     }
     const Lead lead = lead_of(byte);
-    int taken = 1;
+    int taken_bytes = 1;
     bool whole = lead.tail != 0;
-    for (; whole && taken != 1 + lead.tail; ++taken) {
+    for (; whole && taken_bytes != 1 + lead.tail; ++taken_bytes) {
       const int next = in.get();
-      const int first = taken == 1 ? lead.second_first : 0x80;
-      const int last = taken == 1 ? lead.second_last : 0xBF;
+      const int first = taken_bytes == 1 ? lead.second_first : 0x80;
+      const int last = taken_bytes == 1 ? lead.second_last : 0xBF;
       if (next < first || next > last) {
         in.unget();
         whole = false;
         break;
       }
-      bytes[taken] = static_cast<unsigned char>(next);
+      bytes[taken_bytes] = static_cast<unsigned char>(next);
     }
     if (!whole) {
       // Each byte of a malformed sequence is a character of its own.
-      for (int i = 0; i != taken && characters != quoted_characters; ++i, ++characters) out.put(bytes + i, 1, true);
+      for (int i = 0; i != taken_bytes && characters != quoted_characters; ++i, ++characters) {
+        out.put(bytes + i, 1, true);
+      }
       continue;
     }
-    std::uint32_t code_point = bytes[0] & (0x7Fu >> taken);
-    for (int i = 1; i != taken; ++i) code_point = code_point << 6 | (bytes[i] & 0x3Fu);
+    std::uint32_t code_point = bytes[0] & (0x7Fu >> taken_bytes);
+    for (int i = 1; i != taken_bytes; ++i) code_point = code_point << 6 | (bytes[i] & 0x3Fu);
     // C1 controls are U+0080..U+009F.
-    out.put(bytes, taken, code_point <= 0x9F || is_invisible(code_point));
+    out.put(bytes, taken_bytes, code_point <= 0x9F || is_invisible(code_point));
     ++characters;
   }
   return {room, out.size()};

@@ -22,26 +22,35 @@ inline constexpr std::size_t quoted_characters = 20;
 // written as the 4 bytes \xNN: no input can need more room than this.
 inline constexpr std::size_t quoted_room = quoted_characters * 4 * 4;
 
-// Code points of Unicode's general categories Cf, Zl and Zp (Unicode 15.1),
-// as closed ranges in order: characters that print nothing or turn the
-// text around.
+// The characters that print nothing, look like a blank or turn the text
+// around, as closed ranges in order: Unicode's Default_Ignorable_Code_Point
+// (with the code points it reserves), the general categories Cf, Zl and Zp,
+// and the space separators (Zs) other than U+0020, as of the version of
+// the character database they were taken from.
 struct CodeRange {
   std::uint32_t first, last;
 };
+struct UnicodeVersion {
+  int major, minor;
+};
+extern const UnicodeVersion invisible_version;
 extern const CodeRange invisible_ranges[];
 extern const std::size_t invisible_range_count;
 
 // True for the code points of invisible_ranges.
 bool is_invisible(std::uint32_t code_point);
 
-// What stands in the input up to the next blank or its end, after `sign`
-// (a '+' or '-' already taken, or 0), as a terminal may show it: printable
-// ASCII and well-formed UTF-8 characters that print stand as themselves;
-// every other byte (C0 and C1 controls, DEL, malformed UTF-8, the bytes of
-// an invisible character) is written as \xNN. With Charset::code_page, bytes
-// 80h..FFh stand as themselves, one character each. At most
-// quoted_characters characters are written, a malformed byte counting as
-// one; the blank that ends the word stays unread.
-std::string_view quote_word(ByteSource& in, char sign, Charset charset, char (&room)[quoted_room]);
+// What stands in the input up to the next blank or its end, after `taken`
+// (what the scan took of the word: a sign, or a sign and digits), as a
+// terminal may show it: printable ASCII and well-formed UTF-8 characters
+// that print stand as themselves; every other byte (C0 and C1 controls,
+// DEL, malformed UTF-8, the bytes of an invisible character) is written as
+// \xNN. With Charset::code_page, bytes 80h..FFh stand as themselves, one
+// character each. At most quoted_characters characters are written, a
+// malformed byte counting as one; the blank that ends the word stays unread.
+std::string_view quote_word(ByteSource& in, std::string_view taken, Charset charset, char (&room)[quoted_room]);
+
+// What the scan keeps of a word holds all that a quoted word shows of it.
+static_assert(Taken::room >= quoted_characters);
 
 }  // namespace abceval

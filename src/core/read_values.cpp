@@ -30,17 +30,41 @@ std::int16_t narrow(const Written& number) {
 
 namespace {
 
+// The magnitude of the digits so far, held at 2^32 once it gets there:
+// past 32 bits only that fact counts, and the hold latches it, whatever
+// digits follow. From m <= 2^32, 10m + 9 < 2^36: no 64-bit overflow. Both
+// scans below take their digits through this one step.
+constexpr std::uint64_t past_32_bits = std::uint64_t{1} << 32;
+
+inline std::uint64_t add_digit(std::uint64_t m, unsigned digit) {
+  const std::uint64_t next = m * 10 + digit;
+  return next < past_32_bits ? next : past_32_bits;
+}
+
+inline Scan number_of(std::uint64_t magnitude, Sign sign) {
+  const Written written{static_cast<std::uint32_t>(magnitude),
+                        magnitude == past_32_bits ? Saturation::past : Saturation::within, sign};
+  return {Found::number, narrow(written), written};
+}
+
+// A word's first bytes, up to the room that keeps them.
+void keep(Taken& word, const unsigned char* first, const unsigned char* last) {
+  word.size = 0;
+  for (; first != last && word.size != Taken::room; ++first) word.bytes[word.size++] = static_cast<char>(*first);
+}
+
 // The scan in place, while the refill's bytes hold the whole number and the
 // byte after it: the same steps as scan_number's below, with a pointer
 // where it takes a byte at a time. It gives up (false, nothing taken, no
 // line counted) where the bytes end before the number does, for the scan a
 // byte at a time to go on across the refill, to the end or a failed read.
-bool scan_in_place(ByteSource& in, std::uint32_t& lines, Scan& scan) {
+bool scan_in_place(ByteSource& in, std::uint32_t& lines, Taken* word, Scan& scan) {
   const unsigned char* p = in.first();
   const unsigned char* const end = in.last();
   std::uint32_t line_feeds = 0;
   for (; p != end && is_blank(*p); ++p) line_feeds += *p == '\n' ? 1 : 0;
   if (p == end) return false;
+  const unsigned char* const start = p;
   // The sign taken in arithmetic, not by a branch: a batch's signs follow
   // no pattern a branch could learn.
   // (x - 1) >> 31 is 1 for x = 0 and 0 for 0 < x < 2^31: the compiler
@@ -48,28 +72,23 @@ bool scan_in_place(ByteSource& in, std::uint32_t& lines, Scan& scan) {
   const unsigned first = *p;
   const unsigned minus = ((first ^ '-') - 1) >> 31;
   const unsigned signed_ = minus | ((first ^ '+') - 1) >> 31;
-  const auto sign = static_cast<char>(first * signed_);
   p += signed_;
   if (p == end) return false;
   if (!is_digit(*p)) {
-    scan = {Found::other, 0, sign, {}};
+    if (word != nullptr) keep(*word, start, p);
+    scan = {Found::other, 0, {}};
   } else {
-    // Nine digits are below 10^9 < 2^32: no saturation to test among them.
     std::uint64_t magnitude = 0;
-    const unsigned char* const nine = end - p > 9 ? p + 9 : end;
-    for (unsigned digit; p != nine && (digit = static_cast<unsigned>(*p) - '0') < 10; ++p) {
-      magnitude = magnitude * 10 + digit;
-    }
-    bool saturated = false;
-    for (; p != end && is_digit(*p); ++p) {
-      if (saturated) continue;
-      magnitude = magnitude * 10 + static_cast<unsigned>(*p - '0');
-      saturated = magnitude > 0xFFFF'FFFFu;
+    for (unsigned digit; p != end && (digit = static_cast<unsigned>(*p) - '0') < 10; ++p) {
+      magnitude = add_digit(magnitude, digit);
     }
     if (p == end) return false;
-    const Written written{static_cast<std::uint32_t>(magnitude), saturated ? Saturation::past : Saturation::within,
-                          static_cast<Sign>(minus)};
-    scan = {Found::number, narrow(written), 0, written};
+    if (word != nullptr && !is_blank(*p)) {
+      keep(*word, start, p);
+      scan = {Found::other, 0, {}};
+    } else {
+      scan = number_of(magnitude, static_cast<Sign>(minus));
+    }
   }
   in.skip_to(p);
   lines += line_feeds;
@@ -78,37 +97,45 @@ bool scan_in_place(ByteSource& in, std::uint32_t& lines, Scan& scan) {
 
 }  // namespace
 
-Scan scan_number(ByteSource& in, std::uint32_t& lines) {
+Scan scan_number(ByteSource& in, std::uint32_t& lines, Taken* word) {
   Scan scan;
-  if (scan_in_place(in, lines, scan)) return scan;
+  if (scan_in_place(in, lines, word, scan)) return scan;
   int byte = in.get();
   for (; is_blank(byte); byte = in.get()) lines += byte == '\n' ? 1 : 0;
-  if (byte < 0) return {in.error() != 0 ? Found::error : Found::end, 0, 0, {}};
+  if (byte < 0) return {in.error() != 0 ? Found::error : Found::end, 0, {}};
 
-  const char sign = byte == '-' || byte == '+' ? static_cast<char>(byte) : '\0';
-  if (sign != '\0') byte = in.get();
-  if (byte < 0 && in.error() != 0) return {Found::error, 0, 0, {}};
+  // What is taken of the word, kept where the word may turn out no number.
+  Taken own;
+  Taken& taken = word != nullptr ? *word : own;
+  taken.size = 0;
+  const auto take = [&taken](int b) {
+    if (taken.size != Taken::room) taken.bytes[taken.size++] = static_cast<char>(b);
+  };
+
+  const bool minus = byte == '-';
+  if (byte == '-' || byte == '+') {
+    take(byte);
+    byte = in.get();
+  }
+  if (byte < 0 && in.error() != 0) return {Found::error, 0, {}};
   if (!is_digit(byte)) {
     // Given back, so that a line feed that stopped it still ends its line.
     in.unget();
-    return {Found::other, 0, sign, {}};
+    return {Found::other, 0, {}};
   }
 
-  // magnitude < 2^32 until saturated, and then kept: the digits after are
-  // only passed over, so a number of any length takes constant memory.
+  // The digits after the magnitude is held are only passed over, so a
+  // number of any length takes constant memory.
   std::uint64_t magnitude = 0;
-  bool saturated = false;
   for (; is_digit(byte); byte = in.get()) {
-    if (saturated) continue;
-    magnitude = magnitude * 10 + static_cast<unsigned>(byte - '0');
-    saturated = magnitude > 0xFFFF'FFFFu;
+    take(byte);
+    magnitude = add_digit(magnitude, static_cast<unsigned>(byte - '0'));
   }
   in.unget();
-  if (in.error() != 0) return {Found::error, 0, 0, {}};
-
-  const Written written{static_cast<std::uint32_t>(magnitude), saturated ? Saturation::past : Saturation::within,
-                        sign == '-' ? Sign::negative : Sign::positive};
-  return {Found::number, narrow(written), 0, written};
+  if (in.error() != 0) return {Found::error, 0, {}};
+  // A word goes on past its digits: it is none of a batch's numbers.
+  if (word != nullptr && byte >= 0 && !is_blank(byte)) return {Found::other, 0, {}};
+  return number_of(magnitude, minus ? Sign::negative : Sign::positive);
 }
 
 Values read_values(ByteSource& in) {

@@ -107,14 +107,31 @@ enum class Found : std::uint8_t { number, end, other, error };
 struct Scan {
   Found found;
   std::int16_t value;  // the number's, when one was found
-  char sign;           // at `other`: the '+' or '-' taken before it, or 0
   Written written;     // the number's, when one was found
 };
 
+// The bytes of a word already taken when it turned out to be no number: a
+// sign that no digit followed, or a sign and digits that something other
+// than a blank followed. Its first `room` bytes are kept, for the line that
+// quotes the word; the next byte of the input is the word's next.
+struct Taken {
+  static constexpr std::size_t room = 20;
+  char bytes[room];
+  std::size_t size;
+};
+
 // One number after any blanks: an optional sign and one or more digits.
-// Each line feed among the blanks adds one to `lines`. The byte after the
-// digits, or at `other` the one that is not a digit, stays unread.
-Scan scan_number(ByteSource& in, std::uint32_t& lines);
+// Each line feed among the blanks adds one to `lines`.
+//
+// Without `word`, as the dialogue reads: the number ends at the first byte
+// that is not a digit, which stays unread, as does the byte that is not a
+// digit at `other`.
+//
+// With `word`, as a batch reads: a number is a word of its own, and ends at
+// a blank, which stays unread, or at the end of the input. A word that
+// starts like one and goes on (3.5, 12x, 1,2) is `other`, with what was
+// taken of it in `word`; so is a sign that no digit follows.
+Scan scan_number(ByteSource& in, std::uint32_t& lines, Taken* word = nullptr);
 
 // Reads up to three integers, stopping at the end of the input or at the
 // first thing that cannot start one. The byte that ends the third number
