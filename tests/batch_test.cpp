@@ -2,38 +2,22 @@
 #include <gtest/gtest.h>
 
 #include <cerrno>
+#include <algorithm>
 #include <cstring>
 #include <string>
 #include <vector>
 
 #include "cli/batch.hpp"
 #include "cli/quote.hpp"
+#include "pieces.hpp"
+#include "ucd.hpp"
 
 using namespace abceval;
 
 namespace {
 
-// Hands out the input in pieces of `piece` bytes, then, if `error` is set,
-// fails with it instead of ending.
-struct Pieces {
-  std::string input;
-  std::size_t piece;
-  int error = 0;
-  std::size_t at = 0;
-
-  static Read refill(void* self, const unsigned char*& first, const unsigned char*& last, int& error) {
-    auto& p = *static_cast<Pieces*>(self);
-    if (p.at == p.input.size()) {
-      error = p.error;
-      return p.error != 0 ? Read::error : Read::end;
-    }
-    const std::size_t n = std::min(p.piece, p.input.size() - p.at);
-    first = reinterpret_cast<const unsigned char*>(p.input.data()) + p.at;
-    last = first + n;
-    p.at += n;
-    return Read::bytes;
-  }
-};
+using testing_pieces::Pieces;
+using testing_pieces::Serving;
 
 struct Quoted {
   const char* name;
@@ -50,7 +34,7 @@ class QuoteWord : public testing::TestWithParam<Quoted> {};
 // Every piece size, so that a character split across two refills is met.
 TEST_P(QuoteWord, ShowsPrintableTextAndEscapesTheRest) {
   for (const std::size_t piece : std::initializer_list<std::size_t>{1, 2, 3, 7, 4096}) {
-    Pieces p{GetParam().input, piece};
+    Pieces p(GetParam().input, piece);
     ByteSource in(&Pieces::refill, &p);
     char room[quoted_room];
     EXPECT_EQ(std::string(quote_word(in, "", GetParam().charset, room)), GetParam().shown) << "pieces of " << piece;
@@ -82,7 +66,23 @@ INSTANTIATE_TEST_SUITE_P(
         Quoted{"c1_as_utf8", "\xc2\x9b" "2J", "\\xc2\\x9b2J", ""},
         Quoted{"c1_as_a_byte", "\x9b" "2J", "\\x9b2J", ""},
         Quoted{"u_0085_next_line", "\xc2\x85", "\\xc2\\x85", ""},
-        Quoted{"u_00a0_prints", "\xc2\xa0", "\xc2\xa0", ""},
+        Quoted{"c1_last", "\xc2\x9f", "\\xc2\\x9f", ""},
+        Quoted{"after_c1_prints", "\xc2\xa1", "\xc2\xa1", ""},
+        // Characters that look like a blank: the space separators.
+        Quoted{"no_break_space", "\xc2\xa0", "\\xc2\\xa0", ""},
+        Quoted{"ideographic_space", "\xe3\x80\x80" "a", "\\xe3\\x80\\x80a", ""},
+        Quoted{"narrow_no_break_space", "\xe2\x80\xaf", "\\xe2\\x80\\xaf", ""},
+        // Ignorable characters that print nothing: Hangul fillers,
+        // variation selectors, the reserved U+2065 and U+E0000.
+        Quoted{"hangul_filler", "\xe3\x85\xa4", "\\xe3\\x85\\xa4", ""},
+        Quoted{"hangul_choseong_filler", "\xe1\x85\x9f", "\\xe1\\x85\\x9f", ""},
+        Quoted{"halfwidth_hangul_filler", "\xef\xbe\xa0", "\\xef\\xbe\\xa0", ""},
+        Quoted{"variation_selector_16", "\xef\xb8\x8f", "\\xef\\xb8\\x8f", ""},
+        Quoted{"variation_selector_256", "\xf3\xa0\x87\xaf", "\\xf3\\xa0\\x87\\xaf", ""},
+        Quoted{"combining_grapheme_joiner", "\xcd\x8f", "\\xcd\\x8f", ""},
+        Quoted{"reserved_u_2065", "\xe2\x81\xa5", "\\xe2\\x81\\xa5", ""},
+        Quoted{"reserved_u_e0000", "\xf3\xa0\x80\x80", "\\xf3\\xa0\\x80\\x80", ""},
+        Quoted{"after_the_ignorables_prints", "\xf3\xa1\x80\x80", "\xf3\xa1\x80\x80", ""},
         // Characters that print nothing or turn the text around.
         Quoted{"soft_hyphen", "\xc2\xad", "\\xc2\\xad", ""},
         Quoted{"byte_order_mark", "\xef\xbb\xbf" "1 2", "\\xef\\xbb\\xbf1", " 2"},
@@ -118,15 +118,96 @@ INSTANTIATE_TEST_SUITE_P(
         Quoted{"code_page_cut_by_bytes", a19 + "\xc3\xa9", a19 + "\xc3", "\xa9", Charset::code_page}),
     [](const testing::TestParamInfo<Quoted>& row) { return std::string(row.param.name); });
 
-TEST(QuoteWord, BeginsWithTheSignTaken) {
-  ByteSource in("x y", 3);
-  char room[quoted_room];
-  EXPECT_EQ(std::string(quote_word(in, "+", Charset::utf8, room)), "+x");
+TEST(QuoteWord, BeginsWithWhatTheScanTook) {
+  struct Case {
+    const char* taken;
+    const char* input;
+    const char* shown;
+  };
+  const Case cases[] = {
+      {"+", "x y", "+x"},
+      {"-12", ".5\n", "-12.5"},
+      {"3", "\xc2\xa0" "4", "3\\xc2\\xa04"},
+      // Twenty taken are all that is shown; the input is not read.
+      {"12345678901234567890", "x", "12345678901234567890"},
+      {"1234567890123456789", "\xe2\x80\xae" "x", "1234567890123456789\\xe2\\x80\\xae"},
+  };
+  for (const Case& c : cases) {
+    ByteSource in(c.input, std::strlen(c.input));
+    char room[quoted_room];
+    EXPECT_EQ(std::string(quote_word(in, c.taken, Charset::utf8, room)), c.shown) << c.taken << c.input;
+  }
+}
+
+// Every lead byte with every second byte, against Unicode's rule written
+// here apart from the program's table of lead bytes: a sequence is well
+// formed when the length its lead byte gives is the shortest form of its
+// code point, and that is no surrogate and at most U+10FFFF. A well-formed
+// character counts as one of the 20 a quoted word holds; each byte of a
+// malformed one counts as one.
+TEST(QuoteWord, TakesOverlongAndSurrogateFormsAsMalformedAfterEveryLead) {
+  const std::string filler(20, 'z');  // no hex digit of an escape
+  for (int lead = 0x80; lead != 0x100; ++lead) {
+    const int length = lead >= 0xF8 ? 0 : lead >= 0xF0 ? 4 : lead >= 0xE0 ? 3 : lead >= 0xC0 ? 2 : 0;
+    for (int second = 0x80; second != 0xC0; ++second) {
+      for (const int rest : {0x80, 0xBF}) {
+        std::string bytes{static_cast<char>(lead), static_cast<char>(second)};
+        bytes.append(length > 2 ? static_cast<std::size_t>(length - 2) : 0, static_cast<char>(rest));
+        bool well_formed = false;
+        if (length != 0) {
+          std::uint32_t cp = static_cast<std::uint32_t>(lead) & (0xFFu >> (length + 1));
+          for (std::size_t i = 1; i < bytes.size(); ++i) cp = cp << 6 | (static_cast<unsigned char>(bytes[i]) & 0x3Fu);
+          const int shortest = cp < 0x80 ? 1 : cp < 0x800 ? 2 : cp < 0x10000 ? 3 : 4;
+          well_formed = shortest == length && cp <= 0x10FFFF && (cp < 0xD800 || cp > 0xDFFF);
+        }
+        const std::string input = bytes + filler;
+        ByteSource in(input.data(), input.size());
+        char room[quoted_room];
+        const std::string shown(quote_word(in, "", Charset::utf8, room));
+        const auto fillers = static_cast<std::size_t>(std::count(shown.begin(), shown.end(), 'z'));
+        EXPECT_EQ(fillers, well_formed ? 19 : 20 - std::min<std::size_t>(bytes.size(), 20))
+            << std::hex << lead << ' ' << second << ' ' << rest;
+      }
+    }
+  }
+}
+
+const ucd::Database& database() {
+  static const ucd::Database db = ucd::read();
+  return db;
+}
+
+// The table against the character database, code point by code point. Where
+// the two versions differ, only the code points both know can be compared:
+// a table newer than the database is not held to the code points the
+// database leaves unassigned, nor an older table to those assigned since.
+TEST(InvisibleRanges, AreTheCharacterDatabasesCodePointForCodePoint) {
+  const ucd::Database& db = database();
+  ASSERT_TRUE(db.found) << "cannot read " << db.missing
+                        << ": the Unicode Character Database comes with Debian's unicode-data package";
+  const int table = invisible_version.major * 100 + invisible_version.minor;
+  const int files = db.major * 100 + db.minor;
+  int wrong = 0;
+  for (std::uint32_t cp = 0; cp != ucd::code_points; ++cp) {
+    if (table > files && db.age[cp] == 0) continue;
+    if (files > table && db.age[cp] > table) continue;
+    if (is_invisible(cp) == db.invisible[cp]) continue;
+    if (++wrong <= 10) {
+      ADD_FAILURE() << "U+" << std::hex << std::uppercase << cp << (db.invisible[cp] ? " is" : " is not")
+                    << " invisible in the database " << std::dec << db.major << '.' << db.minor;
+    }
+  }
+  EXPECT_EQ(wrong, 0) << "code points that differ";
+  for (std::size_t i = 1; i < invisible_range_count; ++i) {
+    EXPECT_LT(invisible_ranges[i - 1].last + 1, invisible_ranges[i].first) << "ranges out of order or touching at " << i;
+  }
 }
 
 // Each range's ends and the code points just outside them, through the
-// whole of UTF-8 as the reading sees it.
-TEST(InvisibleRanges, HoldTheirEndsAndNothingBeside) {
+// whole of UTF-8 as the reading sees it: escaped as the database says.
+TEST(InvisibleRanges, AreEscapedAtTheirEndsAndNothingBeside) {
+  const ucd::Database& db = database();
+  ASSERT_TRUE(db.found) << "cannot read " << db.missing;
   const auto utf8 = [](std::uint32_t cp) {
     std::string s;
     if (cp < 0x80) {
@@ -152,15 +233,14 @@ TEST(InvisibleRanges, HoldTheirEndsAndNothingBeside) {
     char room[quoted_room];
     return quote_word(in, "", Charset::utf8, room).substr(0, 2) == "\\x";
   };
+  // C0 and C1 controls, and DEL, are escaped whatever the database says.
+  const auto hidden = [&db](std::uint32_t cp) { return cp < 0x20 || (cp >= 0x7F && cp <= 0x9F) || db.invisible[cp]; };
   for (std::size_t i = 0; i != invisible_range_count; ++i) {
     const CodeRange r = invisible_ranges[i];
-    if (i != 0) {
-      EXPECT_LT(invisible_ranges[i - 1].last + 1, r.first) << "ranges out of order or touching at " << i;
+    for (const std::uint32_t cp : {r.first - 1, r.first, r.last, r.last + 1}) {
+      if (cp >= 0xD800 && cp <= 0xDFFF) continue;
+      EXPECT_EQ(escaped(cp), hidden(cp)) << "U+" << std::hex << cp;
     }
-    EXPECT_TRUE(escaped(r.first)) << std::hex << r.first;
-    EXPECT_TRUE(escaped(r.last)) << std::hex << r.last;
-    EXPECT_FALSE(escaped(r.first - 1)) << std::hex << r.first - 1;
-    EXPECT_FALSE(escaped(r.last + 1)) << std::hex << r.last + 1;
   }
 }
 
@@ -214,19 +294,26 @@ class Batches : public testing::TestWithParam<BatchCase> {};
 const std::string row_123 = "1\t2\t3\t22.000000\t7.937254\t14.062746\n";
 
 TEST_P(Batches, WriteEveryWholeTripleAndSayWhereTheInputWentWrong) {
-  for (const std::size_t piece : std::initializer_list<std::size_t>{1, 5, 4096}) {
-    Pieces p{GetParam().input, piece, GetParam().error};
+  // Each way of serving the input, and, where no read fails after it, the
+  // input and a line feed in one refill: every number then has the byte
+  // after it in the same refill and is scanned in place.
+  const BatchCase& row = GetParam();
+  for (int way = 0; way != 4; ++way) {
+    const bool in_place = way == 3;
+    if (in_place && row.error != 0) continue;
+    const Serving serving = in_place ? Serving::whole : testing_pieces::servings[way];
+    const std::string how = in_place ? "whole, and a line feed" : testing_pieces::name(serving);
+    Pieces p(in_place ? row.input + "\n" : row.input, serving, row.error);
     ByteSource in(&Pieces::refill, &p);
     StringRows rows;
     StringSaid said;
-    const BatchOutcome outcome =
-        run_batch(in, rows, said, {"\n", Charset::utf8, Decimals::six, GetParam().keep_going});
+    const BatchOutcome outcome = run_batch(in, rows, said, {"\n", Charset::utf8, Decimals::six, row.keep_going});
     std::string want;
-    for (int i = 0; i != GetParam().rows; ++i) want += row_123;
-    EXPECT_EQ(rows.text, want) << "pieces of " << piece;
-    EXPECT_EQ(outcome.end, GetParam().end) << "pieces of " << piece;
-    EXPECT_EQ(said.lines, GetParam().said) << "pieces of " << piece;
-    EXPECT_EQ(outcome.error, GetParam().end == BatchEnd::read_error ? GetParam().error : 0);
+    for (int i = 0; i != row.rows; ++i) want += row_123;
+    EXPECT_EQ(rows.text, want) << how;
+    EXPECT_EQ(outcome.end, row.end) << how;
+    EXPECT_EQ(said.lines, row.said) << how;
+    EXPECT_EQ(outcome.error, row.end == BatchEnd::read_error ? row.error : 0) << how;
   }
 }
 
@@ -247,8 +334,21 @@ INSTANTIATE_TEST_SUITE_P(
                   "|line 12: 'x' is not a number"},
         BatchCase{"bad_on_line_1000", std::string(999, '\n') + "?", 0, BatchEnd::bad_input,
                   "|line 1000: '?' is not a number"},
-        // 12 is a number; the x after it stops the reading.
-        BatchCase{"digits_then_a_letter", "12x", 0, BatchEnd::bad_input, not_x},
+        // A number is a word of its own: one that goes on is bad as a
+        // whole, and the triple it falls in gets no row.
+        BatchCase{"digits_then_a_letter", "12x", 0, BatchEnd::bad_input, "|line 1: '12x' is not a number"},
+        BatchCase{"a_decimal_point", "1 2 3.5\n1 2 3\n", 0, BatchEnd::bad_input, "|line 1: '3.5' is not a number"},
+        BatchCase{"a_decimal_point_going_on", "1 2 3.5\n1 2 3\n", 1, BatchEnd::bad_input,
+                  "|line 1: '3.5' is not a number", 0, true},
+        BatchCase{"after_a_whole_triple_on_its_line", "1 2 3 4 5 6.5\n", 1, BatchEnd::bad_input,
+                  "|line 1: '6.5' is not a number"},
+        BatchCase{"letters_after_the_third", "1 2 3abc", 0, BatchEnd::bad_input, "|line 1: '3abc' is not a number"},
+        BatchCase{"commas", "1,2,3\n", 0, BatchEnd::bad_input, "|line 1: '1,2,3' is not a number"},
+        BatchCase{"a_sign_inside", "1 2 3-4", 0, BatchEnd::bad_input, "|line 1: '3-4' is not a number"},
+        BatchCase{"a_no_break_space", "1 2 3\xc2\xa0" "4", 0, BatchEnd::bad_input,
+                  "|line 1: '3\\xc2\\xa04' is not a number"},
+        BatchCase{"long_digits_going_on", "1 2 -123456789012345678901234567890x", 0, BatchEnd::bad_input,
+                  "|line 1: '-1234567890123456789' is not a number"},
         BatchCase{"a_sign_alone", "1 2 3 4 -\n", 1, BatchEnd::bad_input, "|line 1: '-' is not a number"},
         BatchCase{"a_sign_before_a_letter", "+x", 0, BatchEnd::bad_input, "|line 1: '+x' is not a number"},
         BatchCase{"byte_order_mark", "\xef\xbb\xbf" "1 2 3\n", 0, BatchEnd::bad_input,
@@ -261,6 +361,10 @@ INSTANTIATE_TEST_SUITE_P(
         // The digits may go on past the failed read: that triple is not whole.
         BatchCase{"error_after_digits", "1 2 3", 0, BatchEnd::read_error, "", EIO},
         BatchCase{"error_inside_a_bad_word", "1 2 3 abc", 1, BatchEnd::read_error, "", EIO},
+        BatchCase{"error_inside_a_word_begun_as_a_number", "1 2 3 1 2 3x", 1, BatchEnd::read_error, "", EIO},
+        // A sign that a failed read cut short is neither a value nor bad.
+        BatchCase{"error_after_a_sign", "1 2 3 1 -", 1, BatchEnd::read_error, "", EIO},
+        BatchCase{"error_after_a_sign_going_on", "1 -", 0, BatchEnd::read_error, "", EIO, true},
         BatchCase{"error_at_once", "", 0, BatchEnd::read_error, "", EISDIR},
         // --keep-going: each bad line said; the triple begun and the rest of
         // its line dropped; on at the next line.
@@ -268,8 +372,17 @@ INSTANTIATE_TEST_SUITE_P(
         BatchCase{"going_on_past_two", "x\ny\n1 2 3", 1, BatchEnd::bad_input,
                   "|line 1: 'x' is not a number|line 2: 'y' is not a number", 0, true},
         BatchCase{"dropping_the_rest_of_the_line", "1 2 3 x 4 5 6\n1 2 3\n", 2, BatchEnd::bad_input, not_x, 0, true},
+        // Values of a triple begun on an earlier line are named, as read.
         BatchCase{"dropping_a_triple_begun_on_a_line_before", "1 2\n x\n1 2 3", 1, BatchEnd::bad_input,
+                  "|line 2: 'x' is not a number; 1 2 from line 1 dropped with it", 0, true},
+        BatchCase{"dropping_values_as_read", "40000\n\n-32768 3.5\n1 2 3", 1, BatchEnd::bad_input,
+                  "|line 3: '3.5' is not a number; -25536 -32768 from line 1 dropped with it", 0, true},
+        BatchCase{"dropping_a_value_from_the_line_before", "1 2 3 1\n2 3 1\ny\n1 2 3\n", 3, BatchEnd::bad_input,
+                  "|line 3: 'y' is not a number; 1 from line 2 dropped with it", 0, true},
+        BatchCase{"a_triple_begun_on_its_own_line_names_none", "1 2 3\n1 x\n", 1, BatchEnd::bad_input,
                   "|line 2: 'x' is not a number", 0, true},
+        // Without --keep-going, nothing after the line said is read.
+        BatchCase{"stopping_names_none", "1 2\nx", 0, BatchEnd::bad_input, "|line 2: 'x' is not a number"},
         BatchCase{"counting_the_line_dropped", "x 1\n\ny", 0, BatchEnd::bad_input,
                   "|line 1: 'x' is not a number|line 3: 'y' is not a number", 0, true},
         BatchCase{"going_on_to_a_short_end", "x\n1 2", 0, BatchEnd::bad_input,

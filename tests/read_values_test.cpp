@@ -3,22 +3,23 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cerrno>
 #include <cstring>
 #include <ostream>
 #include <string>
 
 #include "core_cases.hpp"
+#include "pieces.hpp"
 
 using abceval::ByteSource;
 using abceval::read_values;
 using abceval::Values;
+using testing_pieces::name;
+using testing_pieces::Pieces;
+using testing_pieces::Serving;
+using testing_pieces::servings;
 
 namespace {
-
-Values read_text(const std::string& text) {
-  ByteSource in(text.data(), text.size());
-  return read_values(in);
-}
 
 using NumberCase = cases::Number;
 
@@ -33,11 +34,19 @@ namespace {
 
 class NarrowsOneNumber : public testing::TestWithParam<NumberCase> {};
 
+// Each number alone, and followed by a blank in the same refill, where the
+// whole is scanned in place.
 TEST_P(NarrowsOneNumber, ToItsSixteenBitValue) {
   const NumberCase& row = GetParam();
-  const Values v = read_text(row.text);
-  EXPECT_EQ(v.count, 1) << row.text;
-  EXPECT_EQ(v.a, row.value) << row.text;
+  for (const char* after : {"", " "}) {
+    for (const Serving serving : servings) {
+      Pieces p(std::string(row.text) + after, serving);
+      ByteSource in(&Pieces::refill, &p);
+      const Values v = read_values(in);
+      EXPECT_EQ(v.count, 1) << row.text << ", " << name(serving);
+      EXPECT_EQ(v.a, row.value) << row.text << ", " << name(serving);
+    }
+  }
 }
 
 INSTANTIATE_TEST_SUITE_P(WrapsToSixteenBits, NarrowsOneNumber, testing::ValuesIn(cases::wrapping_numbers));
@@ -58,13 +67,16 @@ class ReadsValues : public testing::TestWithParam<ReadCase> {};
 
 TEST_P(ReadsValues, CountsValuesAndLeavesTheRest) {
   const ReadCase& row = GetParam();
-  ByteSource in(row.text.data(), row.text.size());
-  const Values v = read_values(in);
-  EXPECT_EQ(v.count, row.count);
-  EXPECT_EQ(v.a, row.a);
-  EXPECT_EQ(v.b, row.b);
-  EXPECT_EQ(v.c, row.c);
-  EXPECT_EQ(in.get(), row.next);
+  for (const Serving serving : servings) {
+    Pieces p(row.text, serving);
+    ByteSource in(&Pieces::refill, &p);
+    const Values v = read_values(in);
+    EXPECT_EQ(v.count, row.count) << name(serving);
+    EXPECT_EQ(v.a, row.a) << name(serving);
+    EXPECT_EQ(v.b, row.b) << name(serving);
+    EXPECT_EQ(v.c, row.c) << name(serving);
+    EXPECT_EQ(in.get(), row.next) << name(serving);
+  }
 }
 
 INSTANTIATE_TEST_SUITE_P(
@@ -93,6 +105,98 @@ INSTANTIATE_TEST_SUITE_P(
                  1, 1, 0, 0, 0x85},
         ReadCase{"NulIsNotBlank", std::string("1\0 2 3", 6), 1, 1, 0, 0, 0}),
     [](const testing::TestParamInfo<ReadCase>& row) { return std::string(row.param.name); });
+
+// A read that fails is never the end: where it cuts a number short, the
+// number may have gone on, and is not read; a sign before it is no value.
+struct FailedRead {
+  const char* name;
+  const char* text;  // the read after these bytes fails
+  int count;
+};
+
+std::ostream& operator<<(std::ostream& os, const FailedRead& row) { return os << row.name; }
+
+class FailedReads : public testing::TestWithParam<FailedRead> {};
+
+TEST_P(FailedReads, AreSaidAndEndTheReading) {
+  for (const Serving serving : servings) {
+    Pieces p(GetParam().text, serving, EIO);
+    ByteSource in(&Pieces::refill, &p);
+    const Values v = read_values(in);
+    EXPECT_EQ(v.count, GetParam().count) << name(serving);
+    EXPECT_EQ(v.error, EIO) << name(serving);
+  }
+}
+
+INSTANTIATE_TEST_SUITE_P(Table, FailedReads,
+                         testing::Values(FailedRead{"AtOnce", "", 0}, FailedRead{"AmongBlanks", "1 \n ", 1},
+                                         FailedRead{"StraightAfterASign", "1 -", 1},
+                                         FailedRead{"StraightAfterAPlus", "1 2 +", 2},
+                                         FailedRead{"InsideANumber", "1 23", 1},
+                                         FailedRead{"InsideTheThird", "1 2 3", 2},
+                                         FailedRead{"InsideALongNumber", "1 2 -123456789012345678901234567890", 2}),
+                         [](const testing::TestParamInfo<FailedRead>& row) { return std::string(row.param.name); });
+
+// A batch's numbers: each a word of its own, up to a blank or the end. A
+// word that begins like a number and goes on is none, and what the scan took
+// of it is kept for the line that quotes it.
+struct WordCase {
+  const char* name;
+  std::string text;
+  abceval::Found found;
+  int value;          // at Found::number
+  std::string taken;  // at Found::other
+  int next;           // the byte left unread, -1 for none
+};
+
+std::ostream& operator<<(std::ostream& os, const WordCase& row) { return os << row.name; }
+
+class ScansWords : public testing::TestWithParam<WordCase> {};
+
+TEST_P(ScansWords, ANumberIsAWordOfItsOwn) {
+  const WordCase& row = GetParam();
+  for (const Serving serving : servings) {
+    Pieces p(row.text, serving);
+    ByteSource in(&Pieces::refill, &p);
+    std::uint32_t lines = 0;
+    abceval::Taken taken{};
+    taken.size = 99;  // as a scan before this one may have left it
+    const abceval::Scan scan = abceval::scan_number(in, lines, &taken);
+    EXPECT_EQ(scan.found, row.found) << name(serving);
+    if (row.found == abceval::Found::number) {
+      EXPECT_EQ(scan.value, row.value) << name(serving);
+    }
+    if (row.found == abceval::Found::other) {
+      EXPECT_EQ(std::string(taken.bytes, taken.size), row.taken) << name(serving);
+    }
+    EXPECT_EQ(in.get(), row.next) << name(serving);
+  }
+}
+
+using abceval::Found;
+const std::string twenty_five_digits = "1234567890123456789012345";
+
+INSTANTIATE_TEST_SUITE_P(
+    Table, ScansWords,
+    testing::Values(
+        WordCase{"EndedByABlank", "12 x", Found::number, 12, "", ' '},
+        WordCase{"EndedByALineFeed", "-7\n", Found::number, -7, "", '\n'},
+        WordCase{"EndedByTheEnd", "+40000", Found::number, -25536, "", -1},
+        WordCase{"SaturatedAndEndedByABlank", "18446744073709551616\t", Found::number, -1, "", '\t'},
+        WordCase{"GoingOnIntoAPoint", "3.5", Found::other, 0, "3", '.'},
+        WordCase{"GoingOnIntoALetter", "-12x", Found::other, 0, "-12", 'x'},
+        WordCase{"GoingOnIntoASign", "1-2", Found::other, 0, "1", '-'},
+        WordCase{"GoingOnIntoACommaOfALine", "1,2,3\n", Found::other, 0, "1", ','},
+        WordCase{"GoingOnIntoANoBreakSpace", "3\xc2\xa0" "4", Found::other, 0, "3", 0xC2},
+        WordCase{"GoingOnIntoANul", std::string("5\0", 2), Found::other, 0, "5", 0},
+        // Only the first 20 bytes are kept: all that a quoted word shows.
+        WordCase{"LongDigitsGoingOn", twenty_five_digits + "x", Found::other, 0, twenty_five_digits.substr(0, 20), 'x'},
+        WordCase{"ASignAlone", "- 1", Found::other, 0, "-", ' '},
+        WordCase{"ASignAtTheEnd", "+", Found::other, 0, "+", -1},
+        WordCase{"ASignBeforeALetter", "+x", Found::other, 0, "+", 'x'},
+        WordCase{"NoSignNoDigit", " \n.5", Found::other, 0, "", '.'},
+        WordCase{"Nothing", " \n ", Found::end, 0, "", -1}),
+    [](const testing::TestParamInfo<WordCase>& row) { return std::string(row.param.name); });
 
 // Hands out a number of ten million digits in small pieces, as a pipe
 // would: the reading must take every digit as part of the one value.
