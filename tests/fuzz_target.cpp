@@ -27,6 +27,7 @@
 #include "core/read_values.hpp"
 #include "reference.hpp"
 #include "text.hpp"
+#include "ucd.hpp"
 
 using namespace abceval;
 
@@ -97,22 +98,12 @@ ModelRead read_by_the_rules(const std::uint8_t* data, std::size_t size) {
   return r;
 }
 
-// Characters that print nothing or turn the text around: Unicode 15.1's
-// categories Cf, Zl and Zp, as its character database lists them.
-bool invisible_by_the_list(std::uint32_t cp) {
-  static const std::uint32_t singles[] = {0x00AD, 0x061C, 0x06DD, 0x070F, 0x08E2, 0x180E, 0xFEFF, 0x110BD, 0x110CD,
-                                          0xE0001};
-  static const std::uint32_t spans[][2] = {{0x0600, 0x0605},   {0x0890, 0x0891},   {0x200B, 0x200F},
-                                           {0x2028, 0x2029},   {0x202A, 0x202E},   {0x2060, 0x2064},
-                                           {0x2066, 0x206F},   {0xFFF9, 0xFFFB},   {0x13430, 0x1343F},
-                                           {0x1BCA0, 0x1BCA3}, {0x1D173, 0x1D17A}, {0xE0020, 0xE007F}};
-  for (const std::uint32_t single : singles) {
-    if (cp == single) return true;
-  }
-  for (const auto& span : spans) {
-    if (cp >= span[0] && cp <= span[1]) return true;
-  }
-  return false;
+// Characters that print nothing, look like a blank or turn the text
+// around, as the Unicode Character Database's own files list them.
+bool invisible_by_the_database(std::uint32_t cp) {
+  static const ucd::Database db = ucd::read();
+  require(db.found);
+  return db.invisible[cp];
 }
 
 // The code point of the well-formed UTF-8 sequence of exactly `n` bytes at
@@ -178,7 +169,7 @@ std::string quote_by_the_rules(const std::uint8_t* data, std::size_t size, std::
     }
     if (k == n) {
       const long cp = decode_exactly(data + at, n);
-      const bool hidden = cp <= 0x9F || invisible_by_the_list(static_cast<std::uint32_t>(cp));
+      const bool hidden = cp <= 0x9F || invisible_by_the_database(static_cast<std::uint32_t>(cp));
       for (std::size_t i = 0; i != n; ++i) out += hidden ? escape(data[at + i]) : std::string(1, static_cast<char>(data[at + i]));
       at += n;
       ++characters;
@@ -204,8 +195,14 @@ struct ModelBatch {
 ModelBatch batch_by_the_rules(const std::uint8_t* data, std::size_t size, bool fails, bool keep_going) {
   const auto is_blank = [](std::uint8_t b) { return b == ' ' || (b >= '\t' && b <= '\r'); };
   const auto is_digit = [](std::uint8_t b) { return b >= '0' && b <= '9'; };
+  const auto line_of = [data](std::size_t at) {
+    long line = 1;
+    for (std::size_t j = 0; j != at; ++j) line += data[j] == '\n' ? 1 : 0;
+    return line;
+  };
   ModelBatch m;
   std::vector<long long> triple;
+  long triple_line = 0;
   bool bad = false;
   std::size_t i = 0;
   for (;;) {
@@ -227,7 +224,8 @@ ModelBatch batch_by_the_rules(const std::uint8_t* data, std::size_t size, bool f
     if (data[i] == '-' || data[i] == '+') ++i;
     const std::size_t first = i;
     while (i != size && is_digit(data[i])) ++i;
-    if (i == first) {
+    // A number is a word of its own: digits, then a blank or the end.
+    if (i == first || (i != size && !is_blank(data[i]))) {
       if (i == size && fails) {
         m.end = BatchEnd::read_error;
         return m;
@@ -238,10 +236,19 @@ ModelBatch batch_by_the_rules(const std::uint8_t* data, std::size_t size, bool f
         m.end = BatchEnd::read_error;
         return m;
       }
-      long line = 1;
-      for (std::size_t j = 0; j != start; ++j) line += data[j] == '\n' ? 1 : 0;
+      const long line = line_of(start);
       bad = true;
       m.said += "|line " + std::to_string(line) + ": '" + word + "' is not a number";
+      if (keep_going && !triple.empty() && triple_line != line) {
+        m.said += ";";
+        for (const long long value : triple) {
+          m.said += ' ';
+          m.said += std::to_string(value);
+        }
+        m.said += " from line ";
+        m.said += std::to_string(triple_line);
+        m.said += " dropped with it";
+      }
       if (!keep_going) {
         m.end = BatchEnd::bad_input;
         return m;
@@ -264,6 +271,7 @@ ModelBatch batch_by_the_rules(const std::uint8_t* data, std::size_t size, bool f
     const std::string digits(data + lead, data + i);
     const bool huge = digits.size() > 10 || (digits.size() == 10 && digits >= "4294967296");
     long long number = huge ? (minus ? -2147483648LL : 2147483647LL) : std::stoll(digits) * (minus ? -1 : 1);
+    if (triple.empty()) triple_line = line_of(start);
     triple.push_back(wrap16(number));
     if (triple.size() == 3) {
       m.triples.push_back({triple[0], triple[1], triple[2]});
