@@ -64,6 +64,7 @@ struct Misuse {
 constexpr Misuse misuses[] = {
     {Request::unknown_argument, "unknown argument '", "'"},
     {Request::not_a_number, "'", "' is not a whole number"},
+    {Request::number_count, "give none or three numbers, not ", ""},
     {Request::wrong_count, "give three numbers or one option", ""},
     {Request::given_twice, "'", "' is given twice"},
     {Request::stands_alone, "'", "' stands alone"},
@@ -107,7 +108,11 @@ void explain_as_text(console::Output& out, const Values& values) {
 int answer(const Arguments& arguments) {
   for (const Misuse& m : misuses) {
     if (m.request != arguments.request) continue;
-    report({m.before, arguments.offending, m.after, " (abceval --help tells the usage)"});
+    char digits[10];
+    const std::string_view named = m.request == Request::number_count
+                                       ? decimal(static_cast<std::uint32_t>(arguments.numbers), digits)
+                                       : arguments.offending;
+    report({m.before, named, m.after, " (abceval --help tells the usage)"});
     return usage_status;
   }
   console::Output out;

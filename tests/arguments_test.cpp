@@ -60,21 +60,39 @@ INSTANTIATE_TEST_SUITE_P(
         Line{{"--VERSION"}, false, Request::unknown_argument, "--VERSION"},
         Line{{""}, false, Request::unknown_argument, ""}, Line{{"-H"}, false, Request::unknown_argument, "-H"},
         Line{{"-hh"}, false, Request::unknown_argument, "-hh"}, Line{{"-v"}, false, Request::unknown_argument, "-v"},
-        // One number alone is not a request either.
-        Line{{"5"}, false, Request::unknown_argument, "5"}));
+        // One word alone that is neither option nor number.
+        Line{{"x"}, false, Request::unknown_argument, "x"}, Line{{"5x"}, false, Request::unknown_argument, "5x"}));
 
 INSTANTIATE_TEST_SUITE_P(Counts, ParseArguments,
                          testing::Values(
-                             // Options, then none or three numbers: another count is the
-                             // mistake, and so is an option among the numbers.
-                             Line{{"1", "2"}, false, Request::wrong_count, ""},
-                             Line{{"1", "2", "3", "4"}, false, Request::wrong_count, ""},
-                             Line{{"--exact", "1", "2"}, false, Request::wrong_count, ""},
+                             // Options, then none or three numbers: another count of
+                             // numbers is the mistake, a sign and digits always a number.
+                             Line{{"5"}, false, Request::number_count, ""},
+                             Line{{"-5"}, false, Request::number_count, ""},
+                             Line{{"+5"}, true, Request::number_count, ""},
+                             Line{{"1", "2"}, false, Request::number_count, ""},
+                             Line{{"1", "2", "3", "4"}, false, Request::number_count, ""},
+                             Line{{"--exact", "1", "2"}, false, Request::number_count, ""},
+                             Line{{"--", "1", "2"}, false, Request::number_count, ""},
+                             Line{{"--", "-1"}, false, Request::number_count, ""},
+                             Line{{"--", "1", "2", "3", "4"}, false, Request::number_count, ""},
+                             // Words that are not all numbers keep the count's own message,
+                             // and so does an option among the numbers.
+                             Line{{"1", "x"}, false, Request::wrong_count, ""},
+                             Line{{"x", "--help"}, false, Request::wrong_count, ""},
                              Line{{"1", "2", "--batch"}, false, Request::wrong_count, ""},
                              Line{{"1", "--exact", "2"}, false, Request::wrong_count, ""},
                              Line{{"1", "/?", "2"}, true, Request::wrong_count, ""},
-                             Line{{"--", "1", "2"}, false, Request::wrong_count, ""},
-                             Line{{"--", "1", "2", "3", "4"}, false, Request::wrong_count, ""}));
+                             Line{{"1", "2", "3", "x"}, false, Request::wrong_count, ""}));
+
+TEST(ParseArguments, CountsTheNumbersGiven) {
+  for (const auto& [words, count] : std::vector<std::pair<std::vector<const char*>, int>>{
+           {{"7"}, 1}, {{"-7", "8"}, 2}, {{"--exact", "--", "1", "2", "3", "4"}, 4}, {{"1", "2", "3", "4", "5"}, 5}}) {
+    const Arguments got = parse(words, false);
+    EXPECT_EQ(got.request, Request::number_count) << words[0];
+    EXPECT_EQ(got.numbers, count) << words[0];
+  }
+}
 
 INSTANTIATE_TEST_SUITE_P(
     Combinations, ParseArguments,

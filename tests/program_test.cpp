@@ -332,21 +332,27 @@ INSTANTIATE_TEST_SUITE_P(Table, UsageErrors,
                                          Misuse{{"--helpme"}, "--helpme"}, Misuse{{"--versions"}, "--versions"},
                                          Misuse{{"/??"}, "/??"}, Misuse{{"--hel"}, "--hel"}, Misuse{{"--ver"}, "--ver"},
                                          Misuse{{"--batches"}, "--batches"}, Misuse{{"-hv"}, "-hv"}, Misuse{{""}, ""},
-                                         Misuse{{"1"}, "1"}));
+                                         Misuse{{"1x"}, "1x"}));
 
-// Options, then neither none nor three values: the mistake is the count,
-// whatever the words, and an option among the numbers is one.
+// Options, then numbers, neither none nor three: the count is said. Other
+// words than numbers, or an option among them, say what is expected.
 TEST(UsageErrors, AnyOtherCountSaysWhatIsExpected) {
-  for (const std::vector<std::string>& arguments : std::vector<std::vector<std::string>>{{"x", "--help"},
-                                                                                         {"1", "2"},
-                                                                                         {"1", "2", "3", "4"},
-                                                                                         {"--exact", "1", "2"},
-                                                                                         {"1", "2", "--exact"},
-                                                                                         {"--", "1", "2"}}) {
-    const Outcome r = run_with(arguments);
-    EXPECT_EQ(r.out, "") << arguments[0];
-    EXPECT_EQ(r.err, lines("abceval: give three numbers or one option (abceval --help tells the usage)\n"))
-        << arguments[0];
+  struct Case {
+    std::vector<std::string> arguments;
+    const char* said;
+  };
+  for (const Case& c : {Case{{"5"}, "give none or three numbers, not 1"},
+                        Case{{"-5"}, "give none or three numbers, not 1"},
+                        Case{{"1", "2"}, "give none or three numbers, not 2"},
+                        Case{{"1", "2", "3", "4"}, "give none or three numbers, not 4"},
+                        Case{{"--exact", "1", "2"}, "give none or three numbers, not 2"},
+                        Case{{"--", "1", "2"}, "give none or three numbers, not 2"},
+                        Case{{"x", "--help"}, "give three numbers or one option"},
+                        Case{{"1", "x"}, "give three numbers or one option"},
+                        Case{{"1", "2", "--exact"}, "give three numbers or one option"}}) {
+    const Outcome r = run_with(c.arguments);
+    EXPECT_EQ(r.out, "") << c.arguments[0];
+    EXPECT_EQ(r.err, lines(std::string("abceval: ") + c.said + " (abceval --help tells the usage)\n")) << c.arguments[0];
     EXPECT_EQ(exit_status(r), 64);
   }
 }
@@ -550,7 +556,18 @@ INSTANTIATE_TEST_SUITE_P(
                     BadBatch{"1 2 3\n\n\r\n  4 5 +x 6\n", row_123, "line 4: '+x' is not a number"},
                     BadBatch{"1 2 3 4 -\n", row_123, "line 1: '-' is not a number"},
                     BadBatch{"1 2 3 - 4\n", row_123, "line 1: '-' is not a number"},
-                    BadBatch{"1,2,3\n", "", "line 1: ',2,3' is not a number"},
+                    // A number is a word of its own: one that goes on is bad
+                    // as a whole, and its triple gets no row.
+                    BadBatch{"1,2,3\n", "", "line 1: '1,2,3' is not a number"},
+                    BadBatch{"1 2 3.5\n4 5 6\n", "", "line 1: '3.5' is not a number"},
+                    BadBatch{"1 2 3 4 5 6.5\n", row_123, "line 1: '6.5' is not a number"},
+                    BadBatch{"1 2 3abc\n", "", "line 1: '3abc' is not a number"},
+                    BadBatch{"1 2 3\xc2\xa0" "4\n", "", "line 1: '3\\xc2\\xa04' is not a number"},
+                    // What prints nothing or looks like a blank: a Hangul
+                    // filler, a variation selector, a no-break space.
+                    BadBatch{"1 2 \xe3\x85\xa4\n", "", "line 1: '\\xe3\\x85\\xa4' is not a number"},
+                    BadBatch{"1 2 \xef\xb8\x8fx\n", "", "line 1: '\\xef\\xb8\\x8fx' is not a number"},
+                    BadBatch{"1 2 \xc2\xa0" "3\n", "", "line 1: '\\xc2\\xa03' is not a number"},
                     BadBatch{"abc", "", "line 1: 'abc' is not a number"},
                     // At most 20 characters of the word; a control byte as \xNN.
                     BadBatch{"\n\nabcdefghijklmnopqrstuvwxyz\n", "", "line 3: 'abcdefghijklmnopqrst' is not a number"},
@@ -572,8 +589,7 @@ INSTANTIATE_TEST_SUITE_P(
                     BadBatch{"1 2 \xc2\x9b" "2J\n", "", "line 1: '\\xc2\\x9b2J' is not a number"},
                     BadBatch{"\xef\xbb\xbf" "1 2 3\n", "", "line 1: '\\xef\\xbb\\xbf1' is not a number"},
                     BadBatch{"\xe2\x80\xae" "321", "", "line 1: '\\xe2\\x80\\xae321' is not a number"},
-                    // 12 is a number; the x after it stops the reading.
-                    BadBatch{"12x", "", "line 1: 'x' is not a number"},
+                    BadBatch{"12x", "", "line 1: '12x' is not a number"},
                     // The input ends inside a triple.
                     BadBatch{"1 2 3\n4 5\n", row_123, "the input ends after 2 of a triple's 3 values"},
                     BadBatch{"1 2 3 4", row_123, "the input ends after 1 of a triple's 3 values"}));
@@ -647,6 +663,15 @@ INSTANTIATE_TEST_SUITE_P(
                     "", "abceval: line 1: 'x' is not a number\nabceval: the input ends after 2 of a triple's 3 values\n",
                     1},
         WithOptions{"keep_going_with_nothing_bad", {"--batch", "--keep-going"}, "1 2 3\n", row_123, "", 0},
+        // Going on past a word that goes on from a number, and past values
+        // of a triple begun on an earlier line, which are named.
+        WithOptions{"keep_going_past_a_decimal_point", {"--batch", "--keep-going"}, "1 2 3.5\n4 5 6\n",
+                    "4\t5\t6\t148.000000\t44.192760\t103.807236\n", "abceval: line 1: '3.5' is not a number\n", 1},
+        WithOptions{"keep_going_names_what_it_drops", {"--batch", "--keep-going"}, "1 2 3\n4 x\n5 6\n7 8 9\ny\n1 1 1\n",
+                    row_123 + "5\t6\t7\t214.000000\t63.237648\t150.762360\n1\t1\t1\t6.000000\t2.449490\t3.550510\n",
+                    "abceval: line 2: 'x' is not a number\n"
+                    "abceval: line 5: 'y' is not a number; 8 9 from line 4 dropped with it\n",
+                    1},
         WithOptions{"keep_going_exactly", {"--batch", "--keep-going", "--exact"}, "?\n150 150 150\n",
                     "150\t150\t150\t3928.000000\t38972.0078125\t-35044.0078125\n",
                     "abceval: line 1: '?' is not a number\n", 1}),

@@ -87,14 +87,23 @@ Arguments parse_arguments(int argc, const char* const* argv, bool slash_help) {
     flag = true;
   }
   const int numbers = argc - i;
-  // One word alone that is no option: what was meant is not known.
-  if (numbers == 1 && i == 1) return refuse(Request::unknown_argument, argv[1]);
+  // Words that are all numbers, a count of them other than three: the count
+  // is what is wrong, and it is said.
+  bool all_numbers = true;
+  for (int k = i; k != argc; ++k) all_numbers = all_numbers && whole_number_length(argv[k]) != 0;
+  // One word alone that is neither an option nor a number: what was meant
+  // is not known.
+  if (numbers == 1 && i == 1 && !all_numbers) return refuse(Request::unknown_argument, argv[1]);
   if (batch && numbers != 0) return refuse(Request::batch_with_numbers, nullptr);
   if (arguments.keep_going && !batch) return refuse(Request::keep_going_without_batch, nullptr);
   if (arguments.explain && numbers != 3) return refuse(Request::explain_without_numbers, nullptr);
   if (numbers == 0) {
     arguments.request = batch ? Request::batch : Request::dialogue;
     return arguments;
+  }
+  if (numbers != 3 && all_numbers) {
+    arguments.numbers = numbers;
+    return refuse(Request::number_count, nullptr);
   }
   // An option among the numbers is the count's mistake, not a number's.
   if (numbers != 3) return refuse(Request::wrong_count, nullptr);

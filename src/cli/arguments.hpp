@@ -19,9 +19,10 @@ enum class Request {
   batch,
   help,
   version,
-  unknown_argument,          // `offending`: an unknown option, or one argument that is no option
+  unknown_argument,          // `offending`: an unknown option, or one argument that is neither option nor number
   not_a_number,              // three, of which `offending` is the first not a whole number
-  wrong_count,               // another count of numbers, or an option among them
+  number_count,              // `numbers` whole numbers, neither none nor three
+  wrong_count,               // another count of words, not all numbers, or an option among them
   given_twice,               // the option `offending`, given again
   stands_alone,              // `offending`, --help or --version, beside other arguments
   batch_with_numbers,        // --batch and numbers
@@ -37,6 +38,7 @@ struct Arguments {
   bool keep_going = false;  // --keep-going: a batch goes on past bad lines
   bool explain = false;     // --explain: the steps of the three numbers' evaluation
   bool batch = false;       // --batch, until the numbers are counted
+  int numbers = 0;          // at number_count: how many were given
 };
 
 // What the arguments after the program's name ask for: options, each at
