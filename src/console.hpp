@@ -59,6 +59,17 @@ Buffer batch_buffer();
 // input there.
 inline constexpr unsigned char end_mark = 0x1A;
 
+// What a ReadFile on Windows gave, from its success, the count of bytes it
+// read and, where it failed, the system error: a pipe whose writer has gone
+// fails with ERROR_BROKEN_PIPE (109), and that is the pipe's end, never an
+// error; nor is a read that succeeds with no bytes (a file's end, and
+// Wine's broken pipe).
+inline constexpr unsigned long windows_broken_pipe = 109;
+inline Read windows_read_outcome(bool succeeded, unsigned long got, unsigned long system_error) {
+  if (succeeded) return got != 0 ? Read::bytes : Read::end;
+  return system_error == windows_broken_pipe ? Read::end : Read::error;
+}
+
 // How many of the `got` bytes a read of text gives (Windows and DOS; 0 is
 // the end of the input). Typed at the console, a line that starts with the
 // end-of-file mark ends the input; redirected, the input ends at the first
@@ -89,6 +100,15 @@ class Input {
 
   ByteSource& source() { return source_; }
 
+  // Has `call` called before each read that would wait, on a pipe or a
+  // terminal with nothing yet to read: a batch writes there the rows made
+  // so far, so that each passes on while its producer pauses. A file's
+  // read never waits. (POSIX and Windows; DOS and the page read as before.)
+  void before_waiting(void (*call)(void* context), void* context) {
+    before_wait_ = call;
+    wait_context_ = context;
+  }
+
   // A seekable input (a file) is left just past the last byte taken, so the
   // next program reads on from there; the bytes not taken are dropped.
   // Other inputs keep them.
@@ -102,6 +122,10 @@ class Input {
   // was not taken has been given back (not kept where nothing can be sought).
   [[maybe_unused]] std::size_t held_ = 0;
   [[maybe_unused]] bool given_back_ = false;
+  [[maybe_unused]] void (*before_wait_)(void*) = nullptr;
+  [[maybe_unused]] void* wait_context_ = nullptr;
+  // Whether a read may wait at all (not a file's), once asked: 0 not yet, 1 no, 2 yes.
+  [[maybe_unused]] unsigned char may_wait_ = 0;
   unsigned char buffer_[4096];
 };
 

@@ -132,8 +132,9 @@ int answer(const Arguments& arguments) {
 
 // Every triple of standard input, one row each, and a line on standard error
 // for each place the input went wrong. A terminal shows each row as it is
-// made; a file, a pipe or another device gets them in large blocks, and the
-// rows before a line that tells of bad input are written before it.
+// made; a file, a pipe or another device gets them in large blocks, written
+// also whenever the input pauses, and the rows before a line that tells of
+// bad input are written before it.
 int batch(const Arguments& arguments) {
   console::Output out(console::batch_buffer(), console::output_is_terminal());
   const Rows rows{[](void* context, std::string_view row) {
@@ -150,6 +151,9 @@ int batch(const Arguments& arguments) {
                   },
                   &out};
   console::Input in;
+  // The rows made so far go out before a read that would wait: each passes
+  // on while its producer pauses.
+  in.before_waiting([](void* context) { static_cast<console::Output*>(context)->flush(); }, &out);
   const BatchStyle style{console::line_end(), console::shows_utf8() ? Charset::utf8 : Charset::code_page,
                          arguments.exact ? Decimals::exact : Decimals::six, arguments.keep_going};
   const BatchOutcome outcome = run_batch(in.source(), rows, said, style);

@@ -1,6 +1,7 @@
 // The built program through pipes and files, as scripts use it.
 #include <fcntl.h>
 #include <gtest/gtest.h>
+#include <poll.h>
 #include <pty.h>
 #include <sys/ioctl.h>
 #include <termios.h>
@@ -15,6 +16,7 @@
 #include <csignal>
 #include <cstdint>
 #include <cstdlib>
+#include <cstring>
 #include <filesystem>
 #include <fstream>
 #include <chrono>
@@ -709,6 +711,59 @@ TEST(Batch, ThatCannotBeWrittenIsAFailedWrite) {
   const Outcome r = batch("1 2 3\n", Out::dev_full);
   EXPECT_EQ(r.err, lines("abceval: cannot write standard output: No space left on device\n"));
   EXPECT_EQ(exit_status(r), 2);
+}
+
+// producer | abceval --batch | consumer: a producer that writes a triple
+// and its line end, then waits for that triple's row before it writes the
+// next, gets each row while it waits. The bound on each wait is for a hang,
+// never reached by a program that streams.
+TEST(Batch, PassesEachRowOnWhileTheInputPauses) {
+  int in[2], out[2];
+  ASSERT_EQ(pipe(in), 0);
+  ASSERT_EQ(pipe(out), 0);
+  const pid_t pid = fork();
+  if (pid == 0) {
+    dup2(in[0], 0);
+    dup2(out[1], 1);
+    for (int fd = 3; fd < 64; ++fd) close(fd);
+#ifdef ABCEVAL_EMULATOR
+    execl(ABCEVAL_EMULATOR, ABCEVAL_EMULATOR, program_under_test(), "--batch", static_cast<char*>(nullptr));
+#else
+    execl(program_under_test(), "abceval", "--batch", static_cast<char*>(nullptr));
+#endif
+    _exit(127);
+  }
+  close(in[0]);
+  close(out[1]);
+  const std::pair<const char*, std::string> triples[] = {
+      {"1 2 3\n", lines(row_123)},
+      {"-1 2 3\n", lines("-1\t2\t3\t2.000000\t7.937254\t-5.937254\n")},
+      // A triple across two lines comes when its last number's line does.
+      {"3 4\n0\n", lines("3\t4\t0\t24.000000\t13.000000\t11.000000\n")},
+  };
+  for (const auto& [triple, row] : triples) {
+    write_all(in[1], triple, std::strlen(triple));
+    std::string got;
+    while (got.size() < row.size()) {
+      struct pollfd p {};
+      p.fd = out[0];
+      p.events = POLLIN;
+      if (poll(&p, 1, 60'000) != 1) break;
+      char buffer[256];
+      const ssize_t n = read(out[0], buffer, sizeof buffer);
+      if (n <= 0) break;
+      got.append(buffer, static_cast<std::size_t>(n));
+    }
+    EXPECT_EQ(got, row) << "the row of " << triple << " did not come while the input paused";
+    if (got != row) break;
+  }
+  close(in[1]);
+  EXPECT_EQ(read_all(out[0]), "");
+  close(out[0]);
+  int status = 0;
+  while (waitpid(pid, &status, 0) < 0 && errno == EINTR) {
+  }
+  EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << status;
 }
 
 // A million triples take no more memory than ten thousand.

@@ -88,8 +88,34 @@ ssize_t read_some(int fd, void* buffer, std::size_t size) {
 
 }  // namespace
 
+namespace {
+
+// True when a read of fd would wait: nothing is there yet to read. A file
+// is always ready; asked of one that cannot tell, no.
+bool read_would_wait(int fd) {
+  struct pollfd p {};
+  p.fd = fd;
+  p.events = POLLIN;
+  int n = 0;
+  while ((n = poll(&p, 1, 0)) < 0 && errno == EINTR) {
+  }
+  return n == 0;
+}
+
+}  // namespace
+
 Read Input::refill(void* self, const unsigned char*& first, const unsigned char*& last, int& error) {
-  unsigned char* const buffer = static_cast<Input*>(self)->buffer_;
+  Input& input = *static_cast<Input*>(self);
+  unsigned char* const buffer = input.buffer_;
+  if (input.before_wait_ != nullptr) {
+    // Asked once: a regular file's reads never wait, and it is read
+    // without a poll a block.
+    if (input.may_wait_ == 0) {
+      struct stat st {};
+      input.may_wait_ = fstat(STDIN_FILENO, &st) == 0 && S_ISREG(st.st_mode) ? 1 : 2;
+    }
+    if (input.may_wait_ == 2 && read_would_wait(STDIN_FILENO)) input.before_wait_(input.wait_context_);
+  }
   const ssize_t n = read_some(STDIN_FILENO, buffer, sizeof buffer_);
   if (n < 0) {
     error = errno;

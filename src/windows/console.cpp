@@ -98,11 +98,29 @@ long read_some(HANDLE h, unsigned char* buffer, DWORD size, int& error) {
   }
   DWORD got = 0;
   SetLastError(ERROR_SUCCESS);
-  if (ReadFile(h, buffer, size, &got, nullptr)) return static_cast<long>(got);
-  const DWORD failure = GetLastError();
-  if (failure == ERROR_BROKEN_PIPE) return 0;
+  const bool succeeded = ReadFile(h, buffer, size, &got, nullptr) != FALSE;
+  const DWORD failure = succeeded ? DWORD{ERROR_SUCCESS} : GetLastError();
+  switch (windows_read_outcome(succeeded, got, failure)) {
+    case Read::bytes:
+      return static_cast<long>(got);
+    case Read::end:
+      return 0;
+    case Read::error:
+      break;
+  }
   error = windows::error_number(failure);
   return -1;
+}
+
+static_assert(windows_broken_pipe == ERROR_BROKEN_PIPE);
+
+// True when a read of h would wait: a pipe with nothing in it yet, or the
+// console, whose read waits for a line. A disk file never waits.
+bool read_would_wait(HANDLE h, bool console) {
+  if (console) return true;
+  if (h == nullptr || GetFileType(h) != FILE_TYPE_PIPE) return false;
+  DWORD available = 0;
+  return PeekNamedPipe(h, nullptr, 0, nullptr, &available, nullptr) && available == 0;
 }
 
 // A disk file, which can be sought.
@@ -228,6 +246,7 @@ Read Input::refill(void* self, const unsigned char*& first, const unsigned char*
   DWORD mode = 0;
   const bool console = in != nullptr && GetConsoleMode(in, &mode);
   if (console) handle_console_events();
+  if (input.before_wait_ != nullptr && read_would_wait(in, console)) input.before_wait_(input.wait_context_);
   const long got = read_some(in, input.buffer_, sizeof input.buffer_, error);
   // A console read that Ctrl-C cut short (it gives nothing, failed or not,
   // and says so): the handler, on a thread of its own, may not have ended
