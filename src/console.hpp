@@ -70,6 +70,16 @@ inline Read windows_read_outcome(bool succeeded, unsigned long got, unsigned lon
   return system_error == windows_broken_pipe ? Read::end : Read::error;
 }
 
+// Whether a read on Windows would wait: always at the console, whose read
+// waits for a line; on a pipe, when it holds nothing yet, or when it cannot
+// tell (Wine's PeekNamedPipe fails on a pipe made outside Windows, and a
+// write too many costs less than a row held back); never on a disk file.
+enum class WindowsInput : unsigned char { console, pipe, file };
+inline bool windows_read_would_wait(WindowsInput kind, bool peeked, unsigned long available) {
+  if (kind != WindowsInput::pipe) return kind == WindowsInput::console;
+  return !peeked || available == 0;
+}
+
 // How many of the `got` bytes a read of text gives (Windows and DOS; 0 is
 // the end of the input). Typed at the console, a line that starts with the
 // end-of-file mark ends the input; redirected, the input ends at the first

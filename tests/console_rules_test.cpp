@@ -1,6 +1,6 @@
 // The consoles' rules that decide from bytes and results alone, called on
 // the host: where a text read ends at Windows' and DOS's end-of-file mark,
-// and what a Windows read's result stands for.
+// what a Windows read's result stands for, and when one would wait.
 #include <gtest/gtest.h>
 
 #include <ostream>
@@ -80,5 +80,23 @@ INSTANTIATE_TEST_SUITE_P(
                     ReadResult{"operation_aborted", false, 0, 995, Read::error},
                     ReadResult{"handle_eof_is_no_pipe_end", false, 0, 38, Read::error}),
     [](const testing::TestParamInfo<ReadResult>& row) { return std::string(row.param.name); });
+
+// A batch writes its rows before a read that would wait.
+TEST(WindowsReadWouldWait, AtTheConsoleAndOnAnEmptyOrSilentPipeButNeverOnAFile) {
+  using console::WindowsInput;
+  struct Case {
+    WindowsInput kind;
+    bool peeked;
+    unsigned long available;
+    bool waits;
+  };
+  for (const Case& c : {Case{WindowsInput::console, false, 0, true}, Case{WindowsInput::console, true, 10, true},
+                        Case{WindowsInput::pipe, true, 0, true}, Case{WindowsInput::pipe, true, 1, false},
+                        Case{WindowsInput::pipe, true, 65536, false}, Case{WindowsInput::pipe, false, 0, true},
+                        Case{WindowsInput::file, false, 0, false}, Case{WindowsInput::file, true, 0, false}}) {
+    EXPECT_EQ(console::windows_read_would_wait(c.kind, c.peeked, c.available), c.waits)
+        << static_cast<int>(c.kind) << ' ' << c.peeked << ' ' << c.available;
+  }
+}
 
 }  // namespace

@@ -114,13 +114,13 @@ long read_some(HANDLE h, unsigned char* buffer, DWORD size, int& error) {
 
 static_assert(windows_broken_pipe == ERROR_BROKEN_PIPE);
 
-// True when a read of h would wait: a pipe with nothing in it yet, or the
-// console, whose read waits for a line. A disk file never waits.
+// True when a read of h would wait (windows_read_would_wait).
 bool read_would_wait(HANDLE h, bool console) {
-  if (console) return true;
-  if (h == nullptr || GetFileType(h) != FILE_TYPE_PIPE) return false;
+  if (console) return windows_read_would_wait(WindowsInput::console, false, 0);
+  if (h == nullptr || GetFileType(h) != FILE_TYPE_PIPE) return windows_read_would_wait(WindowsInput::file, false, 0);
   DWORD available = 0;
-  return PeekNamedPipe(h, nullptr, 0, nullptr, &available, nullptr) && available == 0;
+  const bool peeked = PeekNamedPipe(h, nullptr, 0, nullptr, &available, nullptr) != FALSE;
+  return windows_read_would_wait(WindowsInput::pipe, peeked, available);
 }
 
 // A disk file, which can be sought.
