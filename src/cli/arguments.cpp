@@ -44,7 +44,7 @@ const Option* option(const char* argument, bool slash_help) {
 
 // The length of an argument that is an optional sign and one or more
 // decimal digits, and nothing else; 0 for any other.
-std::size_t whole_number_length(const char* argument) {
+ABCEVAL_ONE_COPY std::size_t whole_number_length(const char* argument) {
   std::size_t n = argument[0] == '+' || argument[0] == '-' ? 1 : 0;
   const std::size_t digits = n;
   for (; argument[n] != '\0'; ++n) {

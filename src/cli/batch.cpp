@@ -49,7 +49,7 @@ struct Message {
   Message(std::initializer_list<std::string_view> parts) {
     for (const std::string_view part : parts) add(part);
   }
-  void add(std::string_view part) {
+  ABCEVAL_ONE_COPY void add(std::string_view part) {
     for (const char ch : part) text[size++] = ch;
   }
   operator std::string_view() const { return {text, size}; }

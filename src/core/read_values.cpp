@@ -47,24 +47,18 @@ inline Scan number_of(std::uint64_t magnitude, Sign sign) {
   return {Found::number, narrow(written), written};
 }
 
-// A word's first bytes, up to the room that keeps them.
-void keep(Taken& word, const unsigned char* first, const unsigned char* last) {
-  word.size = 0;
-  for (; first != last && word.size != Taken::room; ++first) word.bytes[word.size++] = static_cast<char>(*first);
-}
-
 // The scan in place, while the refill's bytes hold the whole number and the
 // byte after it: the same steps as scan_number's below, with a pointer
 // where it takes a byte at a time. It gives up (false, nothing taken, no
 // line counted) where the bytes end before the number does, for the scan a
-// byte at a time to go on across the refill, to the end or a failed read.
+// byte at a time to go on across the refill, to the end or a failed read;
+// and, for a batch, at a word that is no number, which that scan keeps.
 bool scan_in_place(ByteSource& in, std::uint32_t& lines, Taken* word, Scan& scan) {
   const unsigned char* p = in.first();
   const unsigned char* const end = in.last();
   std::uint32_t line_feeds = 0;
   for (; p != end && is_blank(*p); ++p) line_feeds += *p == '\n' ? 1 : 0;
   if (p == end) return false;
-  const unsigned char* const start = p;
   // The sign taken in arithmetic, not by a branch: a batch's signs follow
   // no pattern a branch could learn.
   // (x - 1) >> 31 is 1 for x = 0 and 0 for 0 < x < 2^31: the compiler
@@ -75,20 +69,15 @@ bool scan_in_place(ByteSource& in, std::uint32_t& lines, Taken* word, Scan& scan
   p += signed_;
   if (p == end) return false;
   if (!is_digit(*p)) {
-    if (word != nullptr) keep(*word, start, p);
+    if (word != nullptr) return false;
     scan = {Found::other, 0, {}};
   } else {
     std::uint64_t magnitude = 0;
     for (unsigned digit; p != end && (digit = static_cast<unsigned>(*p) - '0') < 10; ++p) {
       magnitude = add_digit(magnitude, digit);
     }
-    if (p == end) return false;
-    if (word != nullptr && !is_blank(*p)) {
-      keep(*word, start, p);
-      scan = {Found::other, 0, {}};
-    } else {
-      scan = number_of(magnitude, static_cast<Sign>(minus));
-    }
+    if (p == end || (word != nullptr && !is_blank(*p))) return false;
+    scan = number_of(magnitude, static_cast<Sign>(minus));
   }
   in.skip_to(p);
   lines += line_feeds;
@@ -124,8 +113,8 @@ Scan scan_number(ByteSource& in, std::uint32_t& lines, Taken* word) {
     return {Found::other, 0, {}};
   }
 
-  // The digits after the magnitude is held are only passed over, so a
-  // number of any length takes constant memory.
+  // The magnitude is held at 2^32 past 32 bits, and no digit is kept but
+  // the first few of a word: a number of any length takes constant memory.
   std::uint64_t magnitude = 0;
   for (; is_digit(byte); byte = in.get()) {
     take(byte);
