@@ -146,8 +146,8 @@ constexpr std::string_view body =
     "Given A B C, it prints their three lines without prompt or key wait. --batch\n"
     "reads triples from standard input to its end and writes, for each, on a line,\n"
     "the three values as read, then t1, t2 and t, separated by tabs. There each\n"
-    "number is a word of its own (3.5 or 12x is bad input). Typed, it ends\n"
-    "with ";
+    "number is a word of its own (3.5 or 12x is bad input). Typed, it\n"
+    "ends with ";
 constexpr std::string_view first_options =
     ".\n"
     "\n"
