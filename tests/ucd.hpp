@@ -6,6 +6,7 @@
 
 #include <cstdint>
 #include <cstdio>
+#include <cstdlib>
 #include <fstream>
 #include <sstream>
 #include <string>
@@ -30,15 +31,22 @@ struct Database {
 namespace detail {
 
 // "0041" or "0041..005A", the first field of a property file's line.
+// (Read without exceptions, which some of the test builds leave out.)
 inline bool range_of(const std::string& field, std::uint32_t& first, std::uint32_t& last) {
+  const auto hex = [](const std::string& text, std::uint32_t& value) {
+    char* end = nullptr;
+    const unsigned long n = std::strtoul(text.c_str(), &end, 16);
+    value = static_cast<std::uint32_t>(n);
+    return !text.empty() && *end == '\0' && n < code_points;
+  };
   const std::size_t dots = field.find("..");
-  try {
-    first = static_cast<std::uint32_t>(std::stoul(field.substr(0, dots), nullptr, 16));
-    last = dots == std::string::npos ? first : static_cast<std::uint32_t>(std::stoul(field.substr(dots + 2), nullptr, 16));
-  } catch (...) {
+  if (!hex(field.substr(0, dots), first)) return false;
+  if (dots == std::string::npos) {
+    last = first;
+  } else if (!hex(field.substr(dots + 2), last)) {
     return false;
   }
-  return first <= last && last < code_points;
+  return first <= last;
 }
 
 // Each data line of a property file, as its fields before the comment.
