@@ -83,7 +83,7 @@ packages=(cmake g++ clang libclang-rt-14-dev lld libgtest-dev googletest libbenc
   lintian git qemu-user libstdc++-12-dev-arm64-cross libgcc-12-dev-arm64-cross libc6-dev-arm64-cross binutils-aarch64-linux-gnu
   libstdc++-12-dev-armhf-cross libgcc-12-dev-armhf-cross libc6-dev-armhf-cross binutils-arm-linux-gnueabihf
   wasi-libc llvm-14 libc++-14-dev-wasm32 libc++abi-14-dev-wasm32 libclang-rt-14-dev-wasm32 binaryen
-  chromium chromium-driver python3-selenium unicode-data)
+  chromium chromium-driver python3-selenium unicode-data python3-z3)
 # Installed without what they recommend, which for diffoscope is every tool
 # it could ever compare with.
 lean_packages=(diffoscope-minimal)
@@ -184,7 +184,8 @@ if have clang++; then
   clang_flags="-ffp-contract=fast"
   if grep -qw fma /proc/cpuinfo && grep -qw avx2 /proc/cpuinfo; then clang_flags="$clang_flags -march=x86-64-v3"; fi
   echo "flags: $clang_flags"
-  CXX=clang++ CXXFLAGS="$CXXFLAGS $clang_flags" quiet cmake -S . -B build-clang -DABCEVAL_TESTS=ON
+  # The proofs read clang's IR whatever the build's compiler: the GCC part runs them.
+  CXX=clang++ CXXFLAGS="$CXXFLAGS $clang_flags" quiet cmake -S . -B build-clang -DABCEVAL_TESTS=ON -DABCEVAL_PROOFS=OFF
   quiet cmake --build build-clang -j "$jobs"
   tail_lines=3 quiet ctest --test-dir build-clang --output-on-failure -j "$jobs" -LE sweep
   sweep_later build-clang

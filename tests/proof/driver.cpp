@@ -1,0 +1,40 @@
+// The functions the proofs read, compiled and run on inputs, one a line of
+// standard input, each answered by a line of standard output:
+//   round_shift V DROP STICKY | round_to_single NEGATIVE M E STICKY
+//   | round_to_double S | decimal_digits N
+// A proof's counterexample is run through the compiled faulty code so, and
+// the builds that clang does not make (GCC's) are held to the same
+// property on the points where each function's result changes.
+#include <cstdint>
+#include <cstdio>
+#include <cstring>
+
+#include "core/evaluate.hpp"
+#include "core/fixed.hpp"
+
+extern "C" std::uint64_t proved_round_shift(std::uint64_t v, int drop, bool sticky);
+extern "C" std::uint32_t proved_round_to_single(bool negative, std::uint64_t magnitude, int exponent, bool sticky);
+
+int main() {
+  char name[32];
+  unsigned long long a = 0, b = 0;
+  long long e = 0;
+  int x = 0, y = 0;
+  for (;;) {
+    if (std::scanf("%31s", name) != 1) return 0;
+    if (std::strcmp(name, "round_shift") == 0 && std::scanf("%llu %d %d", &a, &x, &y) == 3) {
+      std::printf("%llu\n", static_cast<unsigned long long>(proved_round_shift(a, x, y != 0)));
+    } else if (std::strcmp(name, "round_to_single") == 0 && std::scanf("%d %llu %lld %d", &x, &a, &e, &y) == 4) {
+      std::printf("%lu\n", static_cast<unsigned long>(proved_round_to_single(x != 0, a, static_cast<int>(e), y != 0)));
+    } else if (std::strcmp(name, "round_to_double") == 0 && std::scanf("%llu", &a) == 1) {
+      std::printf("%llu\n", static_cast<unsigned long long>(abceval::round_to_double(a)));
+    } else if (std::strcmp(name, "decimal_digits") == 0 && std::scanf("%llu", &b) == 1) {
+      // Room on both sides: a count too small writes digits before its start.
+      char room[48];
+      std::printf("%zu\n", abceval::decimal_digits(static_cast<std::uint32_t>(b), room + 16));
+    } else {
+      return 2;
+    }
+    std::fflush(stdout);
+  }
+}

@@ -1,0 +1,444 @@
+"""The meaning of a function in clang's LLVM IR, as z3 bit-vector terms.
+
+A function's text (as `clang -S -emit-llvm` writes it) is read into its
+blocks, and the blocks are followed from the entry, each under the condition
+on the arguments that reaches it. What the function returns is one term of
+its arguments, and beside it two conditions:
+
+- `poison`: where the value returned is poison (an `nsw`, `nuw` or `exact`
+  flag broken, a shift by the width or more, a `ctlz`/`cttz` of zero when
+  the call says that is poison);
+- `undefined`: where the function's behaviour is undefined (a division by
+  zero or a signed one that overflows, a branch on poison, a `noundef`
+  return or argument of poison, a read of a table past its end).
+
+A proof states that neither holds on its domain, then its property. Only
+what the core's functions use is read; anything else is an error, never
+skipped: a loop, a call other than the intrinsics below. A load from other memory than a constant array (the caller's, a
+table of structs) gives any value at all, so no proof can rest on it, and
+stores are not followed: what they write reaches no value returned.
+"""
+
+import re
+
+import z3
+
+_TYPE = r"(?:i\d+|\{[^}]*\}|\[[^\]]*\]\*?|[\w.%\":]+\*|ptr)"
+
+
+class Unsupported(Exception):
+    """The IR holds something this reader does not give a meaning to."""
+
+
+def _width(type_text):
+    m = re.fullmatch(r"i(\d+)", type_text.strip())
+    if not m:
+        raise Unsupported("not an integer type: " + type_text)
+    return int(m.group(1))
+
+
+class Value:
+    """A value as a term, or the fields of a struct; with its poison."""
+
+    def __init__(self, term, poison=z3.BoolVal(False), fields=None):
+        self.term = term
+        self.poison = poison
+        self.fields = fields
+
+
+class Module:
+    """The functions and the constant tables of one IR file."""
+
+    def __init__(self, text):
+        self.text = text
+        self.tables = {}
+        for m in re.finditer(r"^(@[\w.$]+) = .*?constant \[(\d+) x (i\d+)\] \[([^\]]*)\]", text, re.M):
+            entries = [int(x.split()[1]) for x in m.group(4).split(",")]
+            self.tables[m.group(1)] = (_width(m.group(3)), entries)
+        for m in re.finditer(r'^(@[\w.$]+) = .*?constant \[(\d+) x i8\] c"((?:[^"\\]|\\[0-9A-Fa-f]{2})*)"', text, re.M):
+            raw = re.sub(r"\\([0-9A-Fa-f]{2})", lambda h: chr(int(h.group(1), 16)), m.group(3))
+            self.tables[m.group(1)] = (8, [ord(c) for c in raw])
+
+    def function(self, name):
+        m = re.search(r"^define [^@]*@" + re.escape(name) + r"\((.*?)\)[^{]*\{\n(.*?)^\}", self.text, re.M | re.S)
+        if not m:
+            raise Unsupported("no function " + name)
+        return Function(self, name, m.group(1), m.group(2))
+
+    def names(self):
+        return re.findall(r"^define [^@]*@([\w.$]+)\(", self.text, re.M)
+
+
+class Function:
+    def __init__(self, module, name, parameters, body):
+        self.module = module
+        self.name = name
+        self.parameters = []
+        for p in [p.strip() for p in parameters.split(",") if p.strip()]:
+            words = p.split()
+            self.parameters.append((words[0], words[-1], "noundef" in words))
+        self.blocks = {}
+        self.order = []
+        label = "entry"
+        first = True
+        for line in body.splitlines():
+            line = line.split(";")[0].rstrip() if not line.lstrip().startswith(";") else ""
+            if not line.strip():
+                continue
+            m = re.fullmatch(r"([\w.]+):.*", line)
+            if m and not line.startswith(" "):
+                label = m.group(1)
+                first = False
+                continue
+            if first:
+                # The entry block is named by the number of the arguments.
+                label = str(len(self.parameters))
+                first = False
+            if label not in self.blocks:
+                self.blocks[label] = []
+                self.order.append(label)
+            self.blocks[label].append(line.strip())
+
+    def run(self, arguments):
+        """(returned Value, poison of it, undefined) for argument terms."""
+        if len(arguments) != len(self.parameters):
+            raise Unsupported("%s takes %d arguments" % (self.name, len(self.parameters)))
+        env = {}
+        undefined = []
+        for (type_text, name, noundef), term in zip(self.parameters, arguments):
+            if type_text.startswith("i"):
+                env[name] = Value(term)
+            else:
+                env[name] = Value(None)  # a pointer: only stored through
+        reach = {self.order[0]: z3.BoolVal(True)}
+        # Each edge's condition, for the phis of its target.
+        incoming = {}
+        returned = []
+        seen = set()
+        for label in self._topological():
+            if label not in reach:
+                continue
+            seen.add(label)
+            here = reach[label]
+            for line in self.blocks[label]:
+                result = self._step(line, env, here, undefined, incoming, label, reach, returned, seen)
+                if result == "end":
+                    break
+        if not returned:
+            raise Unsupported(self.name + " never returns")
+        poison = z3.Or([z3.And(c, v.poison) for c, v in returned])
+        value = returned[-1][1]
+        for c, v in reversed(returned[:-1]):
+            value = _choose(c, v, value)
+        return value, z3.simplify(poison), z3.Or(undefined) if undefined else z3.BoolVal(False)
+
+    def _successors(self, label):
+        last = self.blocks[label][-1]
+        return re.findall(r"label %([\w.]+)", last)
+
+    # The blocks in an order where each comes after every block that
+    # branches to it; a loop has none.
+    def _topological(self):
+        preds = {b: 0 for b in self.order}
+        for b in self.order:
+            for t in self._successors(b):
+                preds[t] += 1
+        ready = [self.order[0]]
+        out = []
+        while ready:
+            b = ready.pop(0)
+            out.append(b)
+            for t in self._successors(b):
+                preds[t] -= 1
+                if preds[t] == 0:
+                    ready.append(t)
+        if len(out) != len(self.order) and any(preds[b] > 0 for b in self.order if b not in out and self._reachable(b)):
+            raise Unsupported("a loop in " + self.name)
+        return out
+
+    def _reachable(self, label):
+        todo, seen = [self.order[0]], set()
+        while todo:
+            b = todo.pop()
+            if b == label:
+                return True
+            if b not in seen:
+                seen.add(b)
+                todo.extend(self._successors(b))
+        return False
+
+    # One instruction.
+    def _step(self, line, env, here, undefined, incoming, label, reach, returned, seen):
+        m = re.fullmatch(r"(%[\w.]+) = (.*)", line)
+        target, text = (m.group(1), m.group(2)) if m else (None, line)
+        text = re.sub(r"\s*,?\s*!\w+ !\d+", "", text)
+        text = re.sub(r"\s*#\d+$", "", text)
+        words = text.split()
+        op = words[0]
+        if op == "tail" or op == "musttail" or op == "notail":
+            text = text.split(" ", 1)[1]
+            words = text.split()
+            op = words[0]
+
+        def operand(type_text, name):
+            name = name.strip()
+            if name in ("true", "false"):
+                return Value(z3.BitVecVal(1 if name == "true" else 0, 1))
+            if re.fullmatch(r"-?\d+", name):
+                return Value(z3.BitVecVal(int(name) % (1 << _width(type_text)), _width(type_text)))
+            if name == "poison" or name == "undef":
+                return Value(z3.BitVecVal(0, _width(type_text)), z3.BoolVal(True))
+            if name not in env:
+                raise Unsupported("%s used before it is set in %s" % (name, self.name))
+            return env[name]
+
+        def set_(value):
+            env[target] = value
+
+        binary = re.fullmatch(r"(add|sub|mul|udiv|sdiv|urem|srem|shl|lshr|ashr|and|or|xor)((?: nuw| nsw| exact)*) (i\d+) ([^,]+), (.+)", text)
+        if binary:
+            kind, flags, type_text, a, b = binary.groups()
+            w = _width(type_text)
+            x, y = operand(type_text, a), operand(type_text, b)
+            p = z3.Or(x.poison, y.poison)
+            X, Y = x.term, y.term
+            wide = lambda t, signed: (z3.SignExt if signed else z3.ZeroExt)(w, t)
+            if kind == "add":
+                r = X + Y
+                if "nuw" in flags:
+                    p = z3.Or(p, z3.ZeroExt(1, X) + z3.ZeroExt(1, Y) != z3.ZeroExt(1, r))
+                if "nsw" in flags:
+                    p = z3.Or(p, z3.SignExt(1, X) + z3.SignExt(1, Y) != z3.SignExt(1, r))
+            elif kind == "sub":
+                r = X - Y
+                if "nuw" in flags:
+                    p = z3.Or(p, z3.ULT(X, Y))
+                if "nsw" in flags:
+                    p = z3.Or(p, z3.SignExt(1, X) - z3.SignExt(1, Y) != z3.SignExt(1, r))
+            elif kind == "mul":
+                r = X * Y
+                if "nuw" in flags:
+                    p = z3.Or(p, wide(X, False) * wide(Y, False) != wide(r, False))
+                if "nsw" in flags:
+                    p = z3.Or(p, wide(X, True) * wide(Y, True) != wide(r, True))
+            elif kind in ("udiv", "urem", "sdiv", "srem"):
+                undefined.append(z3.And(here, z3.Or(y.poison, Y == 0)))
+                if kind[0] == "s":
+                    undefined.append(z3.And(here, X == 1 << (w - 1), Y == (1 << w) - 1))
+                r = {"udiv": z3.UDiv, "urem": z3.URem, "sdiv": lambda a, b: a / b, "srem": z3.SRem}[kind](X, Y)
+                if "exact" in flags:
+                    rem = z3.URem(X, Y) if kind == "udiv" else z3.SRem(X, Y)
+                    p = z3.Or(p, rem != 0)
+            else:
+                r = {"shl": lambda a, b: a << b, "lshr": z3.LShR, "ashr": lambda a, b: a >> b,
+                     "and": lambda a, b: a & b, "or": lambda a, b: a | b, "xor": lambda a, b: a ^ b}[kind](X, Y)
+                if kind in ("shl", "lshr", "ashr"):
+                    p = z3.Or(p, z3.UGE(Y, w))
+                    if kind == "shl" and "nuw" in flags:
+                        p = z3.Or(p, z3.LShR(r, Y) != X)
+                    if kind == "shl" and "nsw" in flags:
+                        p = z3.Or(p, r >> Y != X)
+                    if kind != "shl" and "exact" in flags:
+                        p = z3.Or(p, r << Y != X)
+            set_(Value(r, p))
+            return None
+
+        m = re.fullmatch(r"icmp (\w+) (i\d+) ([^,]+), (.+)", text)
+        if m:
+            cond, type_text, a, b = m.groups()
+            x, y = operand(type_text, a), operand(type_text, b)
+            X, Y = x.term, y.term
+            c = {"eq": X == Y, "ne": X != Y, "ugt": z3.UGT(X, Y), "uge": z3.UGE(X, Y), "ult": z3.ULT(X, Y),
+                 "ule": z3.ULE(X, Y), "sgt": X > Y, "sge": X >= Y, "slt": X < Y, "sle": X <= Y}[cond]
+            set_(Value(z3.If(c, z3.BitVecVal(1, 1), z3.BitVecVal(0, 1)), z3.Or(x.poison, y.poison)))
+            return None
+
+        m = re.fullmatch(r"(zext|sext|trunc)(?: nuw| nsw)* (i\d+) (\S+) to (i\d+)", text)
+        if m:
+            kind, from_type, a, to_type = m.groups()
+            x = operand(from_type, a)
+            f, t = _width(from_type), _width(to_type)
+            r = {"zext": lambda: z3.ZeroExt(t - f, x.term), "sext": lambda: z3.SignExt(t - f, x.term),
+                 "trunc": lambda: z3.Extract(t - 1, 0, x.term)}[kind]()
+            set_(Value(r, x.poison))
+            return None
+
+        m = re.fullmatch(r"select i1 (\S+), (i\d+) ([^,]+), (i\d+) (.+)", text)
+        if m:
+            c, type_text, a, _, b = m.groups()
+            cv, x, y = operand("i1", c), operand(type_text, a), operand(type_text, b)
+            chosen = cv.term == 1
+            set_(Value(z3.If(chosen, x.term, y.term), z3.Or(cv.poison, z3.If(chosen, x.poison, y.poison))))
+            return None
+
+        m = re.fullmatch(r"freeze (i\d+) (\S+)", text)
+        if m:
+            # A frozen poison is any value at all: a term of its own there.
+            x = operand(m.group(1), m.group(2))
+            free = z3.BitVec("%s@%s" % (target, self.name), _width(m.group(1)))
+            set_(Value(z3.If(x.poison, free, x.term)))
+            return None
+
+        m = re.fullmatch(r"call (?:noundef )?(?:range\([^)]*\) )?(i\d+) @llvm\.(ctlz|cttz|umin|umax|smin|smax|abs|ctpop)\.i\d+\((.*)\)", text)
+        if m:
+            type_text, kind, args = m.groups()
+            w = _width(type_text)
+            parts = [a.strip() for a in args.split(",")]
+            vals = [operand(p.split()[0], p.split()[-1]) for p in parts]
+            x = vals[0]
+            p = z3.Or([v.poison for v in vals])
+            if kind in ("ctlz", "cttz"):
+                bits = [z3.Extract(i, i, x.term) for i in range(w)]
+                r = z3.BitVecVal(w, w)
+                order = range(w) if kind == "ctlz" else reversed(range(w))
+                for i in order:
+                    r = z3.If(bits[i] == 1, z3.BitVecVal(w - 1 - i if kind == "ctlz" else i, w), r)
+                if vals[1].term.eq(z3.BitVecVal(1, 1)) or parts[1].endswith("true"):
+                    p = z3.Or(p, x.term == 0)
+            elif kind == "ctpop":
+                r = sum(z3.ZeroExt(w - 1, z3.Extract(i, i, x.term)) for i in range(w))
+            elif kind == "abs":
+                r = z3.If(x.term < 0, -x.term, x.term)
+                if parts[1].endswith("true"):
+                    p = z3.Or(p, x.term == 1 << (w - 1))
+            else:
+                y = vals[1].term
+                r = {"umin": z3.If(z3.ULT(x.term, y), x.term, y), "umax": z3.If(z3.UGT(x.term, y), x.term, y),
+                     "smin": z3.If(x.term < y, x.term, y), "smax": z3.If(x.term > y, x.term, y)}[kind]
+            set_(Value(r, p))
+            return None
+
+        m = re.fullmatch(r"getelementptr inbounds \[(\d+) x (i\d+)\], \[\d+ x i\d+\]\* (@[\w.$]+), i64 0, i64 (\S+)", text)
+        if m:
+            count, elem, table, index = m.groups()
+            i = operand("i64", index)
+            undefined.append(z3.And(here, z3.Or(i.poison, z3.UGE(i.term, int(count)))))
+            set_(Value(("table", table, i.term), i.poison))
+            return None
+
+        m = re.fullmatch(r"getelementptr (?:inbounds )?(.+)", text)
+        if m:
+            # An address into memory the caller gave: only its poison is kept.
+            set_(Value(None))
+            return None
+
+        m = re.fullmatch(r"load (i\d+), (?:i\d+\*|ptr) (\S+)(?:, align \d+)?", text)
+        if m:
+            type_text, address = m.groups()
+            a = env.get(address)
+            if a is None or not isinstance(a.term, tuple):
+                # Memory other than a constant table (a table of structs, the
+                # caller's): any value at all, so that nothing proved can
+                # rest on what it holds.
+                set_(Value(z3.BitVec("%s@%s" % (target, self.name), _width(type_text))))
+                return None
+            _, table, index = a.term
+            width, entries = self.module.tables[table]
+            r = z3.BitVecVal(entries[-1], width)
+            for k in range(len(entries) - 2, -1, -1):
+                r = z3.If(index == k, z3.BitVecVal(entries[k], width), r)
+            set_(Value(r, a.poison))
+            return None
+
+        if op == "store":
+            return None
+
+        m = re.fullmatch(r"phi (i8\*|ptr|%[^ ]*\*) (.*)", text)
+        if m:
+            # An address, of memory only stored to or read as any value.
+            set_(Value(None))
+            return None
+
+        m = re.fullmatch(r"phi (i\d+) (.*)", text)
+        if m:
+            type_text, pairs = m.groups()
+            options = re.findall(r"\[ ([^,]+), %([\w.]+) \]", pairs)
+            value = None
+            for name, source in options:
+                key = (source, label)
+                if key not in incoming:
+                    continue
+                v = operand(type_text, name)
+                cond = incoming[key]
+                value = v if value is None else _choose(cond, v, value)
+            set_(value)
+            return None
+
+        m = re.fullmatch(r"insertvalue \{([^}]*)\} (\S+), (i\d+) ([^,]+), (\d+)", text)
+        if m:
+            types, base, type_text, item, index = m.groups()
+            count = len(types.split(","))
+            fields = list(env[base].fields) if base in env else [Value(z3.BitVecVal(0, 1), z3.BoolVal(True))] * count
+            fields[int(index)] = operand(type_text, item)
+            set_(Value(None, z3.BoolVal(False), fields))
+            return None
+
+        m = re.fullmatch(r"extractvalue \{[^}]*\} (\S+), (\d+)", text)
+        if m:
+            set_(env[m.group(1)].fields[int(m.group(2))])
+            return None
+
+        m = re.fullmatch(r"br label %([\w.]+)", text)
+        if m:
+            self._edge(label, m.group(1), here, incoming, reach, seen)
+            return "end"
+
+        m = re.fullmatch(r"br i1 (\S+), label %([\w.]+), label %([\w.]+)", text)
+        if m:
+            c = operand("i1", m.group(1))
+            undefined.append(z3.And(here, c.poison))
+            self._edge(label, m.group(2), z3.And(here, c.term == 1), incoming, reach, seen)
+            self._edge(label, m.group(3), z3.And(here, c.term == 0), incoming, reach, seen)
+            return "end"
+
+        m = re.fullmatch(r"switch (i\d+) (\S+), label %([\w.]+) \[(.*)\]", text)
+        if m:
+            type_text, name, default, cases = m.groups()
+            x = operand(type_text, name)
+            undefined.append(z3.And(here, x.poison))
+            rest = here
+            for value, dest in re.findall(r"i\d+ (-?\d+), label %([\w.]+)", cases):
+                hit = x.term == int(value) % (1 << _width(type_text))
+                self._edge(label, dest, z3.And(here, hit), incoming, reach, seen)
+                rest = z3.And(rest, z3.Not(hit))
+            self._edge(label, default, rest, incoming, reach, seen)
+            return "end"
+
+        m = re.fullmatch(r"ret (?:noundef )?(\{[^}]*\}|i\d+) (.+)", text)
+        if m:
+            type_text, name = m.groups()
+            v = env[name.strip()] if type_text.startswith("{") else operand(type_text, name)
+            if v.fields is not None:
+                v = Value(None, z3.Or([f.poison for f in v.fields]), v.fields)
+            returned.append((here, v))
+            return "end"
+
+        if text.startswith("ret void") or text.startswith("unreachable"):
+            if text.startswith("unreachable"):
+                undefined.append(here)
+            return "end"
+
+        raise Unsupported("an instruction this reader does not know, in %s: %s" % (self.name, line))
+
+    def _edge(self, source, target, condition, incoming, reach, seen):
+        if target in seen:
+            raise Unsupported("a loop in %s, at %s" % (self.name, target))
+        key = (source, target)
+        incoming[key] = z3.Or(incoming[key], condition) if key in incoming else condition
+        reach[target] = z3.Or(reach[target], condition) if target in reach else condition
+
+
+def _choose(condition, a, b):
+    if a.fields is not None:
+        return Value(None, z3.If(condition, a.poison, b.poison),
+                     [_choose(condition, x, y) for x, y in zip(a.fields, b.fields)])
+    return Value(z3.If(condition, a.term, b.term), z3.If(condition, a.poison, b.poison))
+
+
+def ctlz(x):
+    """The count of leading zeros of a bit-vector term, of its own width."""
+    w = x.size()
+    r = z3.BitVecVal(w, w)
+    for i in range(w):
+        r = z3.If(z3.Extract(i, i, x) == 1, z3.BitVecVal(w - 1 - i, w), r)
+    return r

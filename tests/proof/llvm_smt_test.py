@@ -1,0 +1,129 @@
+"""The reader of clang's IR against functions written here in IR, each with
+what it must mean: a fault in the reader could make every proof on it hold
+for nothing, so its rules are tested apart from the proofs.
+
+Usage: llvm_smt_test.py (with z3 importable)"""
+
+import os
+import sys
+import unittest
+
+import z3
+
+sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
+import llvm_smt  # noqa: E402
+
+
+def meaning(body, params="i32 noundef %0, i32 noundef %1", returns="i32", name="f"):
+    module = llvm_smt.Module("define dso_local %s @%s(%s) {\n%s\n}\n" % (returns, name, params, body))
+    return module.function(name)
+
+
+def holds(claim):
+    s = z3.Solver()
+    s.add(z3.Not(claim))
+    return s.check() == z3.unsat
+
+
+def can(claim):
+    s = z3.Solver()
+    s.add(claim)
+    return s.check() == z3.sat
+
+
+X, Y = z3.BitVec("x", 32), z3.BitVec("y", 32)
+
+
+class Arithmetic(unittest.TestCase):
+    def test_flags_make_poison_only_where_broken(self):
+        for flags, broken in (("nsw", z3.SignExt(1, X) + z3.SignExt(1, Y) != z3.SignExt(1, X + Y)),
+                              ("nuw", z3.ULT(X + Y, X)), ("", z3.BoolVal(False))):
+            f = meaning("  %%3 = add %si32 %%0, %%1\n  ret i32 %%3" % (flags + " " if flags else ""))
+            value, poison, undefined = f.run([X, Y])
+            self.assertTrue(holds(value.term == X + Y))
+            self.assertTrue(holds(poison == broken), flags)
+            self.assertTrue(holds(z3.Not(undefined)))
+
+    def test_a_shift_by_the_width_or_more_is_poison(self):
+        f = meaning("  %3 = lshr i32 %0, %1\n  ret i32 %3")
+        value, poison, _ = f.run([X, Y])
+        self.assertTrue(holds(poison == z3.UGE(Y, 32)))
+        self.assertTrue(holds(z3.Implies(z3.ULT(Y, 32), value.term == z3.LShR(X, Y))))
+
+    def test_shl_nuw_is_poison_where_bits_are_lost(self):
+        f = meaning("  %3 = shl nuw i32 %0, 4\n  ret i32 %3")
+        _, poison, _ = f.run([X, Y])
+        self.assertTrue(holds(poison == (z3.LShR(X, 28) != 0)))
+
+    def test_division_by_zero_is_undefined(self):
+        f = meaning("  %3 = udiv i32 %0, %1\n  ret i32 %3")
+        value, _, undefined = f.run([X, Y])
+        self.assertTrue(holds(undefined == (Y == 0)))
+        self.assertTrue(holds(z3.Implies(Y != 0, value.term == z3.UDiv(X, Y))))
+
+    def test_ctlz_of_zero_is_poison_only_where_the_call_says(self):
+        for flag, zero_poison in (("true", True), ("false", False)):
+            f = meaning("  %%3 = call i32 @llvm.ctlz.i32(i32 %%0, i1 %s)\n  ret i32 %%3" % flag)
+            value, poison, _ = f.run([X, Y])
+            self.assertTrue(holds(poison == (z3.BoolVal(zero_poison) and X == 0)) if zero_poison
+                            else holds(z3.Not(poison)))
+            self.assertTrue(holds(z3.Implies(X == 1, value.term == 31)))
+            self.assertTrue(holds(z3.Implies(X == 0x80000000, value.term == 0)))
+            if not zero_poison:
+                self.assertTrue(holds(z3.Implies(X == 0, value.term == 32)))
+
+
+class Control(unittest.TestCase):
+    def test_branches_and_phis_choose_by_the_condition(self):
+        f = meaning("  %3 = icmp ult i32 %0, %1\n  br i1 %3, label %4, label %6\n"
+                    "4:\n  %5 = sub i32 %1, %0\n  br label %8\n"
+                    "6:\n  %7 = sub i32 %0, %1\n  br label %8\n"
+                    "8:\n  %9 = phi i32 [ %5, %4 ], [ %7, %6 ]\n  ret i32 %9")
+        value, poison, undefined = f.run([X, Y])
+        self.assertTrue(holds(value.term == z3.If(z3.ULT(X, Y), Y - X, X - Y)))
+        self.assertTrue(holds(z3.And(z3.Not(poison), z3.Not(undefined))))
+
+    def test_poison_returned_on_one_path_only_is_poison_there(self):
+        f = meaning("  %3 = icmp eq i32 %1, 0\n  br i1 %3, label %4, label %6\n"
+                    "4:\n  %5 = add nsw i32 %0, 1\n  ret i32 %5\n"
+                    "6:\n  ret i32 %0")
+        _, poison, _ = f.run([X, Y])
+        self.assertTrue(holds(poison == z3.And(Y == 0, X == 0x7FFFFFFF)))
+
+    def test_a_branch_on_poison_is_undefined(self):
+        f = meaning("  %3 = shl i32 1, %1\n  %4 = icmp eq i32 %3, %0\n  br i1 %4, label %5, label %6\n"
+                    "5:\n  ret i32 0\n6:\n  ret i32 1")
+        _, _, undefined = f.run([X, Y])
+        self.assertTrue(holds(undefined == z3.UGE(Y, 32)))
+
+    def test_a_loop_is_refused(self):
+        f = meaning("  br label %3\n3:\n  %4 = phi i32 [ 0, %2 ], [ %5, %3 ]\n  %5 = add i32 %4, 1\n"
+                    "  %6 = icmp eq i32 %5, %0\n  br i1 %6, label %7, label %3\n7:\n  ret i32 %5")
+        with self.assertRaises(llvm_smt.Unsupported):
+            f.run([X, Y])
+
+    def test_an_unknown_instruction_is_refused(self):
+        f = meaning("  %3 = fadd float 1.0, 2.0\n  ret i32 %0")
+        with self.assertRaises(llvm_smt.Unsupported):
+            f.run([X, Y])
+
+
+class Memory(unittest.TestCase):
+    def test_a_constant_table_is_read_and_its_end_kept(self):
+        module = llvm_smt.Module(
+            "@t = private unnamed_addr constant [3 x i32] [i32 7, i32 11, i32 13], align 4\n"
+            "define dso_local i32 @f(i32 noundef %0) {\n  %2 = zext i32 %0 to i64\n"
+            "  %3 = getelementptr inbounds [3 x i32], [3 x i32]* @t, i64 0, i64 %2\n"
+            "  %4 = load i32, i32* %3, align 4\n  ret i32 %4\n}\n")
+        value, _, undefined = module.function("f").run([X])
+        self.assertTrue(holds(z3.Implies(X == 1, value.term == 11)))
+        self.assertTrue(holds(undefined == z3.UGE(X, 3)))
+
+    def test_other_memory_is_any_value(self):
+        f = meaning("  %3 = load i32, i32* %1, align 4\n  ret i32 %3", params="i32 noundef %0, i32* %1")
+        value, _, _ = f.run([X, None])
+        self.assertTrue(can(value.term == 5) and can(value.term == 6))
+
+
+if __name__ == "__main__":
+    unittest.main()
