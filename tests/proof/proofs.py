@@ -106,25 +106,14 @@ def round_shift_claims(module, fn="proved_round_shift"):
 
 
 # The single nearest to ±(magnitude + f) * 2^exponent, ties to even, with
-# 0 <= f < 1 and f > 0 exactly when the sticky bit is set. A set sticky bit
-# needs more than 24 bits of magnitude; the result is zero or normal. Zero
-# is +0 whatever the sign.
-def round_to_single_claims(module):
-    negative, m, e, sticky = z3.BitVec("negative", 1), z3.BitVec("magnitude", 64), z3.BitVec("exponent", 32), z3.BitVec("sticky", 1)
-    f = module.function("proved_round_to_single")
-    r, ok = defined(f, [negative, m, e, sticky])
-    bits = r
-    width = z3.Extract(31, 0, 64 - llvm_smt.ctlz(m))
-    # The result normal: its exponent, e + width - 1 (or one more where the
-    # rounding carries), within the normal range with room for the carry.
-    domain = z3.And(z3.Implies(sticky == 1, z3.UGT(width, 24)),
-                    e >= -200, e <= 200,
-                    z3.Implies(m != 0, z3.And(e + width - 1 >= -126, e + width - 1 <= 126)))
+# 0 <= f < 1 and f > 0 exactly when the sticky bit is set; zero is +0. As a
+# condition on the single's bits.
+def is_nearest_single(bits, negative, m, e, sticky):
     sign = z3.Extract(31, 31, bits)
     biased = z3.ZeroExt(24, z3.Extract(30, 23, bits))
     fraction = z3.Extract(22, 0, bits)
     # The result's significand M and its step 2^Q, against the exact value
-    # (m + f) * 2^e scaled by 2^(200 - e) and 2, in 330-bit integers: M,
+    # (m + f) * 2^e scaled by 2^(200 - e) and 2, in 340-bit integers: M,
     # with M = 2^23 + fraction, stands for M * 2^(Q - e + 201) where
     # Q = biased - 150; (m + f) for 2m + sticky times 2^200.
     W = 340
@@ -140,7 +129,24 @@ def round_to_single_claims(module):
     # A shift far from where a right result puts it could wrap: ruled out.
     nonzero = z3.And(biased >= 1, biased <= 254, sign == negative, shift >= 150, shift <= 300, within,
                      z3.Implies(on_edge, z3.Extract(0, 0, fraction) == 0))
-    correct = z3.If(m == 0, bits == 0, nonzero)
+    return z3.If(m == 0, bits == 0, nonzero)
+
+
+def bit_width(x):
+    return x.size() - llvm_smt.ctlz(x)
+
+
+def round_to_single_claims(module):
+    negative, m, e, sticky = z3.BitVec("negative", 1), z3.BitVec("magnitude", 64), z3.BitVec("exponent", 32), z3.BitVec("sticky", 1)
+    f = module.function("proved_round_to_single")
+    bits, ok = defined(f, [negative, m, e, sticky])
+    width = z3.Extract(31, 0, bit_width(m))
+    # The result normal: its exponent, e + width - 1 (or one more where the
+    # rounding carries), within the normal range with room for the carry.
+    domain = z3.And(z3.Implies(sticky == 1, z3.UGT(width, 24)),
+                    e >= -200, e <= 200,
+                    z3.Implies(m != 0, z3.And(e + width - 1 >= -126, e + width - 1 <= 126)))
+    correct = is_nearest_single(bits, negative, m, e, sticky)
     # One claim for each width of the magnitude, as for round_shift.
     return [("round_to_single is defined", domain, ok, [negative, m, e, sticky])] + [
         ("round_to_single rounds to the nearest single, ties to even, from %d bits" % w,
