@@ -67,12 +67,12 @@ BatchOutcome run_batch(ByteSource& in, Rows out, Said said, const BatchStyle& st
     std::int16_t v[3] = {};
     int read = 0;
     Scan scan{};
-    std::uint32_t begun = 0;  // the line the triple began on, counted from 0
+    std::uint32_t at[3];  // the line of each value, counted from 0: a store, not a branch
     for (; read != 3; ++read) {
       scan = scan_number(in, lines, &taken);
       if (scan.found != Found::number) break;
       v[read] = scan.value;
-      begun = read == 0 ? lines : begun;
+      at[read] = lines;
     }
     if (read == 3) {
       char own[row_room];
@@ -101,14 +101,14 @@ BatchOutcome run_batch(ByteSource& in, Rows out, Said said, const BatchStyle& st
     Message line{"line ", decimal(lines + 1, digits), ": '", quoted, "' is not a number"};
     // Going on, the values of a triple begun on an earlier line are dropped
     // with the bad word: said, as they were read.
-    if (style.keep_going && read != 0 && begun != lines) {
+    if (style.keep_going && read != 0 && at[0] != lines) {
       for (int i = 0; i != read; ++i) {
         line.add(i == 0 ? "; " : " ");
         if (v[i] < 0) line.add("-");
         line.add(decimal(static_cast<std::uint32_t>(v[i] < 0 ? -v[i] : v[i]), digits));
       }
       line.add(" from line ");
-      line.add(decimal(begun + 1, digits));
+      line.add(decimal(at[0] + 1, digits));
       line.add(" dropped with it");
     }
     if (!said.say(said.context, line)) return ended(BatchEnd::write_error);

@@ -30,22 +30,26 @@ std::int16_t narrow(const Written& number) {
 
 namespace {
 
-// The magnitude of the digits so far, held at 2^32 once it gets there:
-// past 32 bits only that fact counts, and the hold latches it, whatever
-// digits follow. From m <= 2^32, 10m + 9 < 2^36: no 64-bit overflow. Both
-// scans below take their digits through this one step.
-constexpr std::uint64_t past_32_bits = std::uint64_t{1} << 32;
+// The magnitude of the digits so far, and whether it ever reached 2^32:
+// past 32 bits only that fact counts. The or latches it, whatever digits
+// follow, and m may then wrap: before it first reaches 2^32, m < 2^32 and
+// 10m + 9 < 2^36, so it cannot wrap before. (A hold of m at 2^32 would put a
+// comparison on the chain from digit to digit, which this keeps beside it.)
+// Both scans below take their digits through this one step.
+struct Magnitude {
+  std::uint64_t m = 0;
+  std::uint64_t past = 0;  // not 0 once m reached 2^32
 
-inline std::uint64_t add_digit(std::uint64_t m, unsigned digit) {
-  const std::uint64_t next = m * 10 + digit;
-  return next < past_32_bits ? next : past_32_bits;
-}
+  void add(unsigned digit) {
+    m = m * 10 + digit;
+    past |= m >> 32;
+  }
 
-inline Scan number_of(std::uint64_t magnitude, Sign sign) {
-  const Written written{static_cast<std::uint32_t>(magnitude),
-                        magnitude == past_32_bits ? Saturation::past : Saturation::within, sign};
-  return {Found::number, narrow(written), written};
-}
+  Scan number(Sign sign) const {
+    const Written written{static_cast<std::uint32_t>(m), past != 0 ? Saturation::past : Saturation::within, sign};
+    return {Found::number, narrow(written), written};
+  }
+};
 
 // The scan in place, while the refill's bytes hold the whole number and the
 // byte after it: the same steps as scan_number's below, with a pointer
@@ -72,12 +76,10 @@ bool scan_in_place(ByteSource& in, std::uint32_t& lines, Taken* word, Scan& scan
     if (word != nullptr) return false;
     scan = {Found::other, 0, {}};
   } else {
-    std::uint64_t magnitude = 0;
-    for (unsigned digit; p != end && (digit = static_cast<unsigned>(*p) - '0') < 10; ++p) {
-      magnitude = add_digit(magnitude, digit);
-    }
+    Magnitude magnitude;
+    for (unsigned digit; p != end && (digit = static_cast<unsigned>(*p) - '0') < 10; ++p) magnitude.add(digit);
     if (p == end || (word != nullptr && !is_blank(*p))) return false;
-    scan = number_of(magnitude, static_cast<Sign>(minus));
+    scan = magnitude.number(static_cast<Sign>(minus));
   }
   in.skip_to(p);
   lines += line_feeds;
@@ -113,18 +115,18 @@ Scan scan_number(ByteSource& in, std::uint32_t& lines, Taken* word) {
     return {Found::other, 0, {}};
   }
 
-  // The magnitude is held at 2^32 past 32 bits, and no digit is kept but
-  // the first few of a word: a number of any length takes constant memory.
-  std::uint64_t magnitude = 0;
+  // No digit is kept but the first few of a word: a number of any length
+  // takes constant memory.
+  Magnitude magnitude;
   for (; is_digit(byte); byte = in.get()) {
     take(byte);
-    magnitude = add_digit(magnitude, static_cast<unsigned>(byte - '0'));
+    magnitude.add(static_cast<unsigned>(byte - '0'));
   }
   in.unget();
   if (in.error() != 0) return {Found::error, 0, {}};
   // A word goes on past its digits: it is none of a batch's numbers.
   if (word != nullptr && byte >= 0 && !is_blank(byte)) return {Found::other, 0, {}};
-  return number_of(magnitude, minus ? Sign::negative : Sign::positive);
+  return magnitude.number(minus ? Sign::negative : Sign::positive);
 }
 
 Values read_values(ByteSource& in) {
