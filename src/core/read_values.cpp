@@ -31,22 +31,24 @@ std::int16_t narrow(const Written& number) {
 namespace {
 
 // The magnitude of the digits so far, and whether it ever reached 2^32:
-// past 32 bits only that fact counts. The or latches it, whatever digits
-// follow, and m may then wrap: before it first reaches 2^32, m < 2^32 and
-// 10m + 9 < 2^36, so it cannot wrap before. (A hold of m at 2^32 would put a
+// past 32 bits only that fact counts. The or of every m latches it, whatever
+// digits follow, and m may then wrap: before it first reaches 2^32, m < 2^32
+// and 10m + 9 < 2^36, so it cannot wrap before; and while every m is below
+// 2^32, so is their or. (A hold of m at 2^32 would put a
 // comparison on the chain from digit to digit, which this keeps beside it.)
 // Both scans below take their digits through this one step.
 struct Magnitude {
   std::uint64_t m = 0;
-  std::uint64_t past = 0;  // not 0 once m reached 2^32
+  std::uint64_t seen = 0;  // every m so far, or-ed: at 2^32 or past once one of them was
 
   void add(unsigned digit) {
     m = m * 10 + digit;
-    past |= m >> 32;
+    seen |= m;
   }
 
   Scan number(Sign sign) const {
-    const Written written{static_cast<std::uint32_t>(m), past != 0 ? Saturation::past : Saturation::within, sign};
+    const Written written{static_cast<std::uint32_t>(m), seen >> 32 != 0 ? Saturation::past : Saturation::within,
+                          sign};
     return {Found::number, narrow(written), written};
   }
 };
