@@ -33,23 +33,28 @@ TEST_P(TextBeforeEnd, EndsAtTheMarkAsTextIsReadThere) {
   EXPECT_EQ(held, row.console ? 12345 : row.held);
 }
 
-INSTANTIATE_TEST_SUITE_P(
-    Table, TextBeforeEnd,
-    testing::Values(
-        // Typed at the console, only a line that starts with the mark ends
-        // the input; a mark later in a line is a byte of it.
-        EndCase{"console_line_of_the_mark", "\x1a\r\n", true, 0, 0},
-        EndCase{"console_mark_alone", "\x1a", true, 0, 0},
-        EndCase{"console_mark_inside_a_line", "1 2\x1a 3\r\n", true, 8, 0},
-        EndCase{"console_line_without_a_mark", "1 2 3\r\n", true, 7, 0},
-        // Redirected, the first mark ends it wherever it stands.
-        EndCase{"redirected_without_a_mark", "1 2 3\r\n", false, 7, 0},
-        EndCase{"redirected_mark_first", "\x1a" "1 2 3", false, 0, 6},
-        EndCase{"redirected_mark_inside", "1 2\x1a 3\r\n", false, 3, 5},
-        EndCase{"redirected_mark_last", "1 2 3\x1a", false, 5, 1},
-        EndCase{"redirected_two_marks", "1\x1a" "2\x1a", false, 1, 3},
-        EndCase{"redirected_one_byte", "7", false, 1, 0}),
-    [](const testing::TestParamInfo<EndCase>& row) { return std::string(row.param.name); });
+INSTANTIATE_TEST_SUITE_P(Table, TextBeforeEnd,
+                         testing::Values(
+                             // Typed at the console, only a line that starts with the mark ends
+                             // the input; a mark later in a line is a byte of it.
+                             EndCase{"console_line_of_the_mark", "\x1a\r\n", true, 0, 0},
+                             EndCase{"console_mark_alone", "\x1a", true, 0, 0},
+                             EndCase{"console_mark_inside_a_line", "1 2\x1a 3\r\n", true, 8, 0},
+                             EndCase{"console_line_without_a_mark", "1 2 3\r\n", true, 7, 0},
+                             // Redirected, the first mark ends it wherever it stands.
+                             EndCase{"redirected_without_a_mark", "1 2 3\r\n", false, 7, 0},
+                             EndCase{"redirected_mark_first",
+                                     "\x1a"
+                                     "1 2 3",
+                                     false, 0, 6},
+                             EndCase{"redirected_mark_inside", "1 2\x1a 3\r\n", false, 3, 5},
+                             EndCase{"redirected_mark_last", "1 2 3\x1a", false, 5, 1},
+                             EndCase{"redirected_two_marks",
+                                     "1\x1a"
+                                     "2\x1a",
+                                     false, 1, 3},
+                             EndCase{"redirected_one_byte", "7", false, 1, 0}),
+                         [](const testing::TestParamInfo<EndCase>& row) { return std::string(row.param.name); });
 
 struct ReadResult {
   const char* name;
@@ -69,17 +74,17 @@ TEST_P(WindowsReadOutcome, TakesABrokenPipeForTheEndAndAnyOtherFailureForAnError
 }
 
 // The system errors by their numbers in Windows' winerror.h.
-INSTANTIATE_TEST_SUITE_P(
-    Table, WindowsReadOutcome,
-    testing::Values(ReadResult{"bytes", true, 4096, 0, Read::bytes}, ReadResult{"one_byte", true, 1, 0, Read::bytes},
-                    ReadResult{"nothing_at_a_files_end", true, 0, 0, Read::end},
-                    ReadResult{"broken_pipe", false, 0, 109, Read::end},
-                    ReadResult{"no_data", false, 0, 232, Read::error},
-                    ReadResult{"access_denied", false, 0, 5, Read::error},
-                    ReadResult{"invalid_handle", false, 0, 6, Read::error},
-                    ReadResult{"operation_aborted", false, 0, 995, Read::error},
-                    ReadResult{"handle_eof_is_no_pipe_end", false, 0, 38, Read::error}),
-    [](const testing::TestParamInfo<ReadResult>& row) { return std::string(row.param.name); });
+INSTANTIATE_TEST_SUITE_P(Table, WindowsReadOutcome,
+                         testing::Values(ReadResult{"bytes", true, 4096, 0, Read::bytes},
+                                         ReadResult{"one_byte", true, 1, 0, Read::bytes},
+                                         ReadResult{"nothing_at_a_files_end", true, 0, 0, Read::end},
+                                         ReadResult{"broken_pipe", false, 0, 109, Read::end},
+                                         ReadResult{"no_data", false, 0, 232, Read::error},
+                                         ReadResult{"access_denied", false, 0, 5, Read::error},
+                                         ReadResult{"invalid_handle", false, 0, 6, Read::error},
+                                         ReadResult{"operation_aborted", false, 0, 995, Read::error},
+                                         ReadResult{"handle_eof_is_no_pipe_end", false, 0, 38, Read::error}),
+                         [](const testing::TestParamInfo<ReadResult>& row) { return std::string(row.param.name); });
 
 // A batch writes its rows before a read that would wait.
 TEST(WindowsReadWouldWait, AtTheConsoleAndOnAnEmptyOrSilentPipeButNeverOnAFile) {

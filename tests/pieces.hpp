@@ -30,7 +30,9 @@ struct Pieces {
 
   Pieces(std::string text, Serving s, int fails_with = 0)
       : input(std::move(text)),
-        piece(s == Serving::byte_at_a_time ? 1 : s == Serving::in_five ? 5 : std::max<std::size_t>(input.size(), 1)),
+        piece(s == Serving::byte_at_a_time ? 1
+              : s == Serving::in_five      ? 5
+                                           : std::max<std::size_t>(input.size(), 1)),
         error(fails_with) {}
   Pieces(std::string text, std::size_t size, int fails_with = 0)
       : input(std::move(text)), piece(size), error(fails_with) {}

@@ -21,11 +21,11 @@ namespace ucd {
 inline constexpr std::uint32_t code_points = 0x110000;
 
 struct Database {
-  bool found = false;              // all three files were read
-  std::string missing;             // otherwise: the file that was not
-  int major = 0, minor = 0;        // the database's version
-  std::vector<bool> invisible;     // Default_Ignorable_Code_Point, Cf, Zl, Zp, Zs but U+0020
-  std::vector<int> age;            // the version that assigned it, as major * 100 + minor; 0 for unassigned
+  bool found = false;           // all three files were read
+  std::string missing;          // otherwise: the file that was not
+  int major = 0, minor = 0;     // the database's version
+  std::vector<bool> invisible;  // Default_Ignorable_Code_Point, Cf, Zl, Zp, Zs but U+0020
+  std::vector<int> age;         // the version that assigned it, as major * 100 + minor; 0 for unassigned
 };
 
 namespace detail {
@@ -81,7 +81,8 @@ inline Database read(const std::string& dir = ABCEVAL_UCD_DIR) {
   {
     std::ifstream head(properties);
     std::string first;
-    if (!std::getline(head, first) || std::sscanf(first.c_str(), "# DerivedCoreProperties-%d.%d", &db.major, &db.minor) != 2) {
+    if (!std::getline(head, first) ||
+        std::sscanf(first.c_str(), "# DerivedCoreProperties-%d.%d", &db.major, &db.minor) != 2) {
       return fail(properties);
     }
   }

@@ -67,7 +67,7 @@ BatchOutcome run_batch(ByteSource& in, Rows out, Said said, const BatchStyle& st
     std::int16_t v[3] = {};
     int read = 0;
     Scan scan{};
-    std::uint32_t at[3];  // the line of each value, counted from 0: a store, not a branch
+    std::uint32_t at[3] = {};  // the line of each value, counted from 0: a store, not a branch
     for (; read != 3; ++read) {
       scan = scan_number(in, lines, &taken);
       if (scan.found != Found::number) break;
@@ -93,8 +93,7 @@ BatchOutcome run_batch(ByteSource& in, Rows out, Said said, const BatchStyle& st
     }
     char digits[10];
     char word[quoted_room];
-    const std::string_view quoted =
-        quote_word(in, {taken.bytes, taken.size}, style.charset, word);
+    const std::string_view quoted = quote_word(in, {taken.bytes, taken.size}, style.charset, word);
     // The word may go on past the failed read: the failure is what to say.
     if (in.error() != 0) return ended(BatchEnd::read_error);
     bad = true;

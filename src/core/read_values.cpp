@@ -47,8 +47,7 @@ struct Magnitude {
   }
 
   Scan number(Sign sign) const {
-    const Written written{static_cast<std::uint32_t>(m), seen >> 32 != 0 ? Saturation::past : Saturation::within,
-                          sign};
+    const Written written{static_cast<std::uint32_t>(m), seen >> 32 != 0 ? Saturation::past : Saturation::within, sign};
     return {Found::number, narrow(written), written};
   }
 };

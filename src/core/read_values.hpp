@@ -85,8 +85,8 @@ struct Values {
   std::int16_t a = 0;
   std::int16_t b = 0;
   std::int16_t c = 0;
-  int count = 0;  // how many of a, b, c were read; the others hold 0
-  int error = 0;  // the error number of a read that failed, which ends the reading
+  int count = 0;            // how many of a, b, c were read; the others hold 0
+  int error = 0;            // the error number of a read that failed, which ends the reading
   Written written[3] = {};  // a, b and c as written, for whoever shows their wrap
 };
 
