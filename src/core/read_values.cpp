@@ -87,11 +87,11 @@ bool scan_in_place(ByteSource& in, std::uint32_t& lines, Taken* word, Scan& scan
   return true;
 }
 
-}  // namespace
-
-Scan scan_number(ByteSource& in, std::uint32_t& lines, Taken* word) {
-  Scan scan;
-  if (scan_in_place(in, lines, word, scan)) return scan;
+// The scan a byte at a time, from where the scan in place gave up: a
+// function of its own, so that the scan in place, which a batch takes for
+// nearly every number, saves and restores no register that only this one
+// needs.
+[[gnu::noinline]] Scan scan_by_bytes(ByteSource& in, std::uint32_t& lines, Taken* word) {
   int byte = in.get();
   for (; is_blank(byte); byte = in.get()) lines += byte == '\n' ? 1 : 0;
   if (byte < 0) return {in.error() != 0 ? Found::error : Found::end, 0, {}};
@@ -128,6 +128,14 @@ Scan scan_number(ByteSource& in, std::uint32_t& lines, Taken* word) {
   // A word goes on past its digits: it is none of a batch's numbers.
   if (word != nullptr && byte >= 0 && !is_blank(byte)) return {Found::other, 0, {}};
   return magnitude.number(minus ? Sign::negative : Sign::positive);
+}
+
+}  // namespace
+
+Scan scan_number(ByteSource& in, std::uint32_t& lines, Taken* word) {
+  Scan scan;
+  if (scan_in_place(in, lines, word, scan)) return scan;
+  return scan_by_bytes(in, lines, word);
 }
 
 Values read_values(ByteSource& in) {
