@@ -23,9 +23,6 @@ import re
 
 import z3
 
-_TYPE = r"(?:i\d+|\{[^}]*\}|\[[^\]]*\]\*?|[\w.%\":]+\*|ptr)"
-
-
 class Unsupported(Exception):
     """The IR holds something this reader does not give a meaning to."""
 
@@ -288,12 +285,8 @@ class Function:
             x = vals[0]
             p = z3.Or([v.poison for v in vals])
             if kind in ("ctlz", "cttz"):
-                bits = [z3.Extract(i, i, x.term) for i in range(w)]
-                r = z3.BitVecVal(w, w)
-                order = range(w) if kind == "ctlz" else reversed(range(w))
-                for i in order:
-                    r = z3.If(bits[i] == 1, z3.BitVecVal(w - 1 - i if kind == "ctlz" else i, w), r)
-                if vals[1].term.eq(z3.BitVecVal(1, 1)) or parts[1].endswith("true"):
+                r = zeros(x.term, leading=kind == "ctlz")
+                if parts[1].endswith("true"):
                     p = z3.Or(p, x.term == 0)
             elif kind == "ctpop":
                 r = sum(z3.ZeroExt(w - 1, z3.Extract(i, i, x.term)) for i in range(w))
@@ -435,10 +428,12 @@ def _choose(condition, a, b):
     return Value(z3.If(condition, a.term, b.term), z3.If(condition, a.poison, b.poison))
 
 
-def ctlz(x):
-    """The count of leading zeros of a bit-vector term, of its own width."""
+def zeros(x, leading=True):
+    """The count of leading (or trailing) zeros of a bit-vector term, of its
+    own width: the width itself for 0."""
     w = x.size()
     r = z3.BitVecVal(w, w)
-    for i in range(w):
-        r = z3.If(z3.Extract(i, i, x) == 1, z3.BitVecVal(w - 1 - i, w), r)
+    # From the far end in, so that the nearest set bit chooses last.
+    for i in (range(w) if leading else reversed(range(w))):
+        r = z3.If(z3.Extract(i, i, x) == 1, z3.BitVecVal(w - 1 - i if leading else i, w), r)
     return r

@@ -73,6 +73,14 @@ class Arithmetic(unittest.TestCase):
                 self.assertTrue(holds(z3.Implies(X == 0, value.term == 32)))
 
 
+    def test_cttz_counts_from_the_low_end(self):
+        f = meaning("  %3 = call i32 @llvm.cttz.i32(i32 %0, i1 false)\n  ret i32 %3")
+        value, poison, _ = f.run([X, Y])
+        self.assertTrue(holds(z3.Not(poison)))
+        for x, count in ((1, 0), (0x80000000, 31), (0x30, 4), (0, 32)):
+            self.assertTrue(holds(z3.Implies(X == x, value.term == count)), hex(x))
+
+
 class Control(unittest.TestCase):
     def test_branches_and_phis_choose_by_the_condition(self):
         f = meaning("  %3 = icmp ult i32 %0, %1\n  br i1 %3, label %4, label %6\n"

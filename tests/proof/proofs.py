@@ -21,9 +21,11 @@ Usage: proofs.py CLANG SOURCE_DIR WORK_DIR [--plant | --differential DRIVER]
 """
 
 import os
+import shutil
 import subprocess
 import sys
 import time
+from fractions import Fraction
 
 import z3
 
@@ -133,7 +135,7 @@ def is_nearest_single(bits, negative, m, e, sticky):
 
 
 def bit_width(x):
-    return x.size() - llvm_smt.ctlz(x)
+    return x.size() - llvm_smt.zeros(x)
 
 
 def round_to_single_claims(module):
@@ -212,9 +214,6 @@ def claims(clang, source_dir, work):
 # What each function must give, computed apart from the code and from the
 # claims above, in exact rationals: what a counterexample's run of the
 # compiled faulty code is held to.
-from fractions import Fraction  # noqa: E402
-
-
 def nearest_even(x):
     whole = x.numerator // x.denominator
     rest = x - whole
@@ -327,7 +326,6 @@ FAULTS = [
 def plant(clang, source_dir, work):
     """Each fault must be refuted, and its counterexample confirmed by the
     compiled faulty code; returns how many were not."""
-    import shutil
     missed = 0
     for k, (path, text, faulty, function, arguments) in enumerate(FAULTS):
         copy = os.path.join(work, "planted-%d" % k)
