@@ -116,11 +116,12 @@ static_assert(windows_broken_pipe == ERROR_BROKEN_PIPE);
 
 // True when a read of h would wait (windows_read_would_wait).
 bool read_would_wait(HANDLE h, bool console) {
-  if (console) return windows_read_would_wait(WindowsInput::console, false, 0);
-  if (h == nullptr || GetFileType(h) != FILE_TYPE_PIPE) return windows_read_would_wait(WindowsInput::file, false, 0);
+  const WindowsInput kind = console                                            ? WindowsInput::console
+                            : h != nullptr && GetFileType(h) == FILE_TYPE_PIPE ? WindowsInput::pipe
+                                                                               : WindowsInput::file;
   DWORD available = 0;
-  const bool peeked = PeekNamedPipe(h, nullptr, 0, nullptr, &available, nullptr) != FALSE;
-  return windows_read_would_wait(WindowsInput::pipe, peeked, available);
+  const bool peeked = kind == WindowsInput::pipe && PeekNamedPipe(h, nullptr, 0, nullptr, &available, nullptr) != FALSE;
+  return windows_read_would_wait(kind, peeked, available);
 }
 
 // A disk file, which can be sought.
