@@ -1,7 +1,8 @@
 // The functions the proofs read, compiled and run on inputs, one a line of
 // standard input, each answered by a line of standard output:
 //   round_shift V DROP STICKY | round_to_single NEGATIVE M E STICKY
-//   | round_to_double S | decimal_digits N
+//   | round_to_double S | decimal_digits N | root_by_newton N | root_by_bits N
+// (a root answered as floor * 2 + sticky)
 // A proof's counterexample is run through the compiled faulty code so, and
 // the builds that clang does not make (GCC's) are held to the same
 // property on the points where each function's result changes.
@@ -28,6 +29,12 @@ int main() {
       std::printf("%lu\n", static_cast<unsigned long>(proved_round_to_single(x != 0, a, static_cast<int>(e), y != 0)));
     } else if (std::strcmp(name, "round_to_double") == 0 && std::scanf("%llu", &a) == 1) {
       std::printf("%llu\n", static_cast<unsigned long long>(abceval::round_to_double(a)));
+    } else if (std::strcmp(name, "root_by_newton") == 0 && std::scanf("%llu", &a) == 1) {
+      const abceval::Root r = abceval::root_by_newton(a);
+      std::printf("%llu\n", static_cast<unsigned long long>(r.floor << 1 | (r.sticky == abceval::Sticky::set)));
+    } else if (std::strcmp(name, "root_by_bits") == 0 && std::scanf("%llu", &a) == 1) {
+      const abceval::Root r = abceval::root_by_bits(a);
+      std::printf("%llu\n", static_cast<unsigned long long>(r.floor << 1 | (r.sticky == abceval::Sticky::set)));
     } else if (std::strcmp(name, "decimal_digits") == 0 && std::scanf("%llu", &b) == 1) {
       // Room on both sides: a count too small writes digits before its start.
       char room[48];

@@ -52,6 +52,12 @@ class Module:
         for m in re.finditer(r"^(@[\w.$]+) = .*?constant \[(\d+) x (i\d+)\] \[([^\]]*)\]", text, re.M):
             entries = [int(x.split()[1]) for x in m.group(4).split(",")]
             self.tables[m.group(1)] = (_width(m.group(3)), entries)
+        # A struct whose one field is such an array (a table built while
+        # compiling, kept in a struct of its own).
+        for m in re.finditer(r'^(@[\w.$]+) = .*?constant (%"[^"]+"|%[\w.]+) \{ \[(\d+) x (i\d+)\] \[([^\]]*)\] \}',
+                             text, re.M):
+            entries = [int(x.split()[1]) for x in m.group(5).split(",")]
+            self.tables[m.group(1)] = (_width(m.group(4)), entries)
         for m in re.finditer(r'^(@[\w.$]+) = .*?constant \[(\d+) x i8\] c"((?:[^"\\]|\\[0-9A-Fa-f]{2})*)"', text, re.M):
             raw = re.sub(r"\\([0-9A-Fa-f]{2})", lambda h: chr(int(h.group(1), 16)), m.group(3))
             self.tables[m.group(1)] = (8, [ord(c) for c in raw])
@@ -102,6 +108,9 @@ class Function:
             raise Unsupported("%s takes %d arguments" % (self.name, len(self.parameters)))
         env = {}
         undefined = []
+        # Each division as (dividend, divisor, quotient), in the IR's order:
+        # what a proof in steps names the values between them by.
+        self.divisions = []
         for (type_text, name, noundef), term in zip(self.parameters, arguments):
             if type_text.startswith("i"):
                 env[name] = Value(term)
@@ -223,6 +232,7 @@ class Function:
                 if kind[0] == "s":
                     undefined.append(z3.And(here, X == 1 << (w - 1), Y == (1 << w) - 1))
                 r = {"udiv": z3.UDiv, "urem": z3.URem, "sdiv": lambda a, b: a / b, "srem": z3.SRem}[kind](X, Y)
+                self.divisions.append((X, Y, r))
                 if "exact" in flags:
                     rem = z3.URem(X, Y) if kind == "udiv" else z3.SRem(X, Y)
                     p = z3.Or(p, rem != 0)
@@ -306,6 +316,16 @@ class Function:
             count, elem, table, index = m.groups()
             i = operand("i64", index)
             undefined.append(z3.And(here, z3.Or(i.poison, z3.UGE(i.term, int(count)))))
+            set_(Value(("table", table, i.term), i.poison))
+            return None
+
+        m = re.fullmatch(r'getelementptr inbounds (%"[^"]+"|%[\w.]+), (?:%"[^"]+"|%[\w.]+)\* (@[\w.$]+), i64 0, i32 0, '
+                         r"i64 (\S+)", text)
+        if m and m.group(2) in self.module.tables:
+            # The array that is a table's one field.
+            _, table, index = m.groups()
+            i = operand("i64", index)
+            undefined.append(z3.And(here, z3.Or(i.poison, z3.UGE(i.term, len(self.module.tables[table][1])))))
             set_(Value(("table", table, i.term), i.poison))
             return None
 

@@ -26,6 +26,7 @@ import subprocess
 import sys
 import time
 from fractions import Fraction
+from math import isqrt
 
 import z3
 
@@ -49,15 +50,24 @@ class Failed(Exception):
 
 
 def check(name, domain, goal, variables):
-    """Proves goal on domain; returns seconds. Raises Failed with a model."""
+    """Proves goal on domain; returns seconds. Raises Failed with a model.
+    A goal that is a function is a check in exact integers, which raises
+    Failed itself."""
     start = time.monotonic()
+    if callable(goal):
+        goal()
+        return time.monotonic() - start
+    # Two solvers, not one asked twice: a solver asked again solves
+    # incrementally, without the bit-blasting that makes these quick.
     s = z3.Solver()
     s.set("timeout", TIMEOUT_MS)
     s.add(domain)
     sat = s.check()
     if sat != z3.sat:
         raise Failed("%s: its domain is %s, not satisfiable" % (name, sat))
-    s.add(z3.Not(goal))
+    s = z3.Solver()
+    s.set("timeout", TIMEOUT_MS)
+    s.add(domain, z3.Not(goal))
     answer = s.check()
     if answer == z3.unsat:
         return time.monotonic() - start
@@ -67,6 +77,17 @@ def check(name, domain, goal, variables):
             name, ", ".join("%s = %s" % (v, model.eval(v, model_completion=True)) for v in variables)),
             {str(v): model.eval(v, model_completion=True).as_long() for v in variables})
     raise Failed("%s: the solver answered %s (%s)" % (name, answer, s.reason_unknown()))
+
+
+def find(domain, wrong, variables, timeout_ms=60_000):
+    """A model of domain where wrong holds, as {name: value}, or None."""
+    s = z3.Solver()
+    s.set("timeout", timeout_ms)
+    s.add(domain, wrong)
+    if s.check() != z3.sat:
+        return None
+    model = s.model()
+    return {str(v): model.eval(v, model_completion=True).as_long() for v in variables}
 
 
 def defined(function, arguments):
@@ -109,29 +130,42 @@ def round_shift_claims(module, fn="proved_round_shift"):
 
 # The single nearest to ±(magnitude + f) * 2^exponent, ties to even, with
 # 0 <= f < 1 and f > 0 exactly when the sticky bit is set; zero is +0. As a
-# condition on the single's bits.
-def is_nearest_single(bits, negative, m, e, sticky):
+# condition on the single's bits, for a magnitude of `width` bits.
+#
+# Such a value lies in [2^(width - 1), 2^width) * 2^exponent, and the single
+# nearest to it has a significand M in [2^23, 2^24) and a step 2^Q with
+# Q - exponent = width - 24, or width - 23 where it rounds up to the top of
+# that range: with width known, Q - exponent is one of two constants, and
+# each shift below is by a constant.
+def is_nearest_single(bits, negative, m, e, sticky, width):
     sign = z3.Extract(31, 31, bits)
     biased = z3.ZeroExt(24, z3.Extract(30, 23, bits))
     fraction = z3.Extract(22, 0, bits)
-    # The result's significand M and its step 2^Q, against the exact value
-    # (m + f) * 2^e scaled by 2^(200 - e) and 2, in 340-bit integers: M,
-    # with M = 2^23 + fraction, stands for M * 2^(Q - e + 201) where
-    # Q = biased - 150; (m + f) for 2m + sticky times 2^200.
-    W = 340
+    q_minus_e = biased - 150 - e
+    # In units of 2^(exponent - 26), which makes every half step below whole
+    # for width >= 1, in 96 bits, which hold M * 2^(40 + 26) and X.
+    W = 96
     M = z3.ZeroExt(W - 23, fraction) + (z3.BitVecVal(1, W) << 23)
-    q_minus_e = z3.SignExt(W - 32, biased - 150 - e)
-    shift = q_minus_e + 201
-    centre = M << shift
-    up = z3.BitVecVal(1, W) << (shift - 1)  # half a step above
-    down = z3.If(fraction == 0, z3.BitVecVal(1, W) << (shift - 2), up)  # below 2^23 the step halves
-    X = (z3.ZeroExt(W - 64, m) * 2 + z3.ZeroExt(W - 1, sticky)) << 200
-    within = z3.And(z3.ULE(centre, X + down), z3.ULE(X, centre + up))
-    on_edge = z3.Or(X + down == centre, X == centre + up)
-    # A shift far from where a right result puts it could wrap: ruled out.
-    nonzero = z3.And(biased >= 1, biased <= 254, sign == negative, shift >= 150, shift <= 300, within,
-                     z3.Implies(on_edge, z3.Extract(0, 0, fraction) == 0))
-    return z3.If(m == 0, bits == 0, nonzero)
+    X = (z3.ZeroExt(W - 64, m) * 2 + z3.ZeroExt(W - 1, sticky)) << 25
+
+    def nearest_with_step(k):
+        shift = k + 26
+        centre = M << shift
+        up = z3.BitVecVal(1 << (shift - 1), W)  # half a step above
+        # Below 2^23 the step halves.
+        down = z3.If(fraction == 0, z3.BitVecVal(1 << (shift - 2), W), up)
+        within = z3.And(z3.ULE(centre, X + down), z3.ULE(X, centre + up))
+        on_edge = z3.Or(X + down == centre, X == centre + up)
+        return z3.And(q_minus_e == k, within, z3.Implies(on_edge, z3.Extract(0, 0, fraction) == 0))
+
+    return z3.And(biased >= 1, biased <= 254, sign == negative,
+                  z3.Or(nearest_with_step(width - 24), nearest_with_step(width - 23)))
+
+
+def of_width(x, width):
+    """x has exactly `width` bits."""
+    low = z3.UGE(x, z3.BitVecVal(1 << (width - 1), x.size()))
+    return low if width == x.size() else z3.And(low, z3.ULT(x, z3.BitVecVal(1 << width, x.size())))
 
 
 def bit_width(x):
@@ -148,12 +182,17 @@ def round_to_single_claims(module):
     domain = z3.And(z3.Implies(sticky == 1, z3.UGT(width, 24)),
                     e >= -200, e <= 200,
                     z3.Implies(m != 0, z3.And(e + width - 1 >= -126, e + width - 1 <= 126)))
-    correct = is_nearest_single(bits, negative, m, e, sticky)
+    variables = [negative, m, e, sticky]
+
     # One claim for each width of the magnitude, as for round_shift.
-    return [("round_to_single is defined", domain, ok, [negative, m, e, sticky])] + [
-        ("round_to_single rounds to the nearest single, ties to even, from %d bits" % w,
-         z3.And(domain, width == w), correct, [negative, m, e, sticky]) for w in range(1, 65)] + [
-        ("round_to_single gives +0 for 0", z3.And(domain, m == 0), correct, [negative, m, e, sticky])]
+    def at_width(w):
+        return z3.And(of_width(m, w), z3.Implies(sticky == 1, w > 24), e >= -200, e <= 200,
+                      e + (w - 1) >= -126, e + (w - 1) <= 126)
+
+    return [("round_to_single is defined", domain, ok, variables)] + [
+        ("round_to_single rounds to the nearest single, ties to even, from %d bits" % w, at_width(w),
+         is_nearest_single(bits, negative, m, e, sticky, w), variables) for w in range(1, 65)] + [
+        ("round_to_single gives +0 for 0", z3.And(domain, m == 0), bits == 0, variables)]
 
 
 # S rounded to double precision: to its nearest value with 53 significant
@@ -196,6 +235,143 @@ def digit_count_claims(module):
             ("decimal_digits counts the digits of every 32-bit value", z3.BoolVal(True), r == want, [n])]
 
 
+# root_by_newton: for n in [2^48, 2^50), with s = floor(sqrt(n)), the root
+# is s, and the sticky bit is set exactly when s^2 != n. No solver proves
+# that of the code at once; it is proved in the steps of the argument beside
+# the code (src/core/evaluate.cpp), each on its own:
+#
+# 1. the IR's first value y0 is the table's entry for n's interval;
+# 2. each entry, in exact integers, is near enough to every root of its
+#    interval for steps 4 and 5 (what they need, not a bound of the table's
+#    own test);
+# 3. the IR's second value y1 is the Newton step from y0, y1 = (y0 + q0) / 2
+#    with q0 = n / y0 (the IR's division), and every value below 2^27, where
+#    the IR's bit-vector operations are those of whole numbers;
+# 4. about the step in whole numbers: it never falls below s (so each
+#    quotient is below 2^27); and
+#    2y (step - s) <= (y - s)^2 + (n - s^2), from which, with |y - s| <= J,
+#    2y (step - s) <= J^2 + 2s, and with s <= y <= s + J and J^2 < 2s, the
+#    step is at most s + 1;
+# 5. the IR's root, from a y1 whose step y2 is s or s + 1, is s, with its
+#    sticky bit.
+#
+# 2 and 4 give s <= y1 <= s + J1 for each interval's J1, then s <= y2 <= s + 1.
+N_LOW, N_END = 1 << 48, 1 << 50
+SMALL = 1 << 27  # every value between the steps lies below it
+
+
+def is_floor_root(s, n):
+    """s = floor(sqrt(n)), for n < 2^50 and 64-bit terms that cannot wrap."""
+    return z3.And(z3.ULT(s, 1 << 26), z3.ULE(s * s, n), z3.ULT(n, (s + 1) * (s + 1)))
+
+
+def newton_step_lemmas():
+    n, s, y, q, j = z3.Ints("n s y q J")
+    # s = floor(sqrt(n)), q = floor(n / y)
+    base = z3.And(s >= 1, s * s <= n, n < (s + 1) * (s + 1), y >= 1, q >= 0, q * y <= n, n < q * y + y)
+    step = (y + q) / 2  # z3's division of nonnegative integers is the floor
+    b = 2 * y * (step - s) <= (y - s) * (y - s) + n - s * s
+    near = z3.And(j >= 0, y - s <= j, s - y <= j)
+    variables = [n, s, y, q]
+    return [
+        ("the Newton step is at least floor(sqrt(n)), from any y >= 1", base, step >= s, variables),
+        ("the Newton step exceeds floor(sqrt(n)) by at most ((y - s)^2 + n - s^2) / 2y", base, b, variables),
+        ("the Newton step from within J of s exceeds s by at most (J^2 + 2s) / 2y", z3.And(base, b, near),
+         2 * y * (step - s) <= j * j + 2 * s, variables + [j]),
+        ("the Newton step from s <= y <= s + J with J^2 < 2s is at most s + 1",
+         z3.And(base, b, j >= 0, s <= y, y <= s + j, j * j < 2 * s), step <= s + 1, variables + [j]),
+    ]
+
+
+# The IR's quotients, as 64-bit divisions, stay below 2^27 in both steps:
+# each divisor is at least s >= 2^24.
+def newton_quotient_bound():
+    n, y = z3.BitVecs("n y", 64)
+    return [("the Newton step's quotient n / y is below 2^27 for n < 2^50 and y >= 2^24",
+             z3.And(z3.ULT(n, N_END), z3.UGE(y, 1 << 24)), z3.ULT(z3.UDiv(n, y), SMALL), [n, y])]
+
+
+def first_root_table(module):
+    names = [t for t in module.tables if "first_roots" in t]
+    if len(names) != 1:
+        raise llvm_smt.Unsupported("root_by_newton's table is not in the IR once: %s" % names)
+    return module.tables[names[0]][1]
+
+
+def newton_table_check(entries):
+    """Step 2: for each interval [(k + 32) 2^43, (k + 33) 2^43), whose roots
+    s run from s_low to s_high, y0 = T[k] lies within J0 of each, and then,
+    by step 4, y1 - s <= J1 = floor((J0^2 + 2 s_high) / 2 T[k]); J1^2 < 2s
+    for every s >= s_low, and all stays below 2^27."""
+    if len(entries) != 96:
+        raise Failed("root_by_newton's table has %d entries, not 96" % len(entries))
+    for k, y0 in enumerate(entries):
+        low, end = (k + 32) << 43, (k + 33) << 43
+        s_low, s_high = isqrt(low), isqrt(end - 1)
+        j0 = max(y0 - s_low, s_high - y0)
+        j1 = (j0 * j0 + 2 * s_high) // (2 * y0) if y0 > 0 else SMALL
+        if not (y0 >= 1 << 24 and y0 < SMALL and j1 * j1 < 2 * s_low and s_high + j1 < SMALL):
+            raise Failed("root_by_newton's table: entry %d, %d, is %d from a root of its interval, which leaves "
+                         "y1 up to %d above it, too far for the second step (%d^2 >= 2 * %d)"
+                         % (k, y0, j0, j1, j1, s_low), {"entry": k, "value": y0})
+
+
+def newton_claims(module, fn="_ZN7abceval14root_by_newtonEm"):
+    f = module.function(fn)
+    n, s = z3.BitVec("n", 64), z3.BitVec("s", 64)
+    value, poison, undefined = f.run([n])
+    root, sticky = value.fields[0].term, value.fields[1].term
+    domain = z3.And(z3.UGE(n, N_LOW), z3.ULT(n, N_END))
+    right = z3.And(root == s, (sticky != 0) == (s * s != n))
+
+    def search(failed=None):
+        """An n where the code's root is wrong, for a fault: first among the
+        squares and the squares less one at the start of an interval (the
+        one a failed step names, or the first), where a root taken too high
+        shows soonest; then anywhere."""
+        r = z3.BitVec("r", 64)
+        start = isqrt((failed["entry"] + 32) << 43) if failed and "entry" in failed else isqrt(N_LOW)
+        # r^2 has the root r and no remainder; r^2 - 1, the root r - 1 and one.
+        wrong_at = z3.Or(z3.And(n == r * r, z3.Or(root != r, sticky != 0)),
+                         z3.And(n == r * r - 1, z3.Or(root != r - 1, sticky == 0)))
+        near = z3.And(z3.UGE(r, start), z3.ULT(r, start + 4096))
+        return (find(z3.And(domain, near), wrong_at, [n], 20_000)
+                or find(domain, z3.And(is_floor_root(s, n), z3.Not(right)), [n]))
+
+    out = [("root_by_newton is defined", domain, z3.And(z3.Not(poison), z3.Not(undefined)), [n], search)]
+    if len(f.divisions) != 2:
+        def shape():
+            raise Failed("root_by_newton divides %d times where the argument takes two steps" % len(f.divisions))
+        return out + [("root_by_newton takes two Newton steps", None, shape, [n], search)]
+    (_, y0, q0), (_, y1, q1) = f.divisions
+    entries = first_root_table(module)
+    # 1. The interval of n, counted from 2^48 in steps of 2^43.
+    index = z3.UDiv(n - N_LOW, 1 << 43)
+    entry = z3.BitVecVal(entries[-1], 64)
+    for k in range(len(entries) - 2, -1, -1):
+        entry = z3.If(index == k, z3.BitVecVal(entries[k], 64), entry)
+    out.append(("root_by_newton starts from the table's entry for the interval of n", domain, y0 == entry, [n],
+                search))
+    out.append(("root_by_newton's table is near enough to every root of its interval", None,
+                lambda: newton_table_check(entries), [], search))
+    # 3. With y0 and its quotient free, the IR's y1 is a term of them alone.
+    Y0, Q0, Y1, Q1 = (z3.BitVec(v, 64) for v in ("y0", "q0", "y1", "q1"))
+    second = z3.substitute(z3.substitute(y1, (y0, Y0)), (z3.UDiv(n, Y0), Q0))
+    small = z3.And(z3.ULT(Y0, SMALL), z3.ULT(Q0, SMALL))
+    out.append(("root_by_newton's second value is the Newton step from its first", small,
+                second == z3.LShR(Y0 + Q0, 1), [Y0, Q0], search))
+    # 5. The same for the root from y1: with the step from y1, y2, as s and as
+    # s + 1 in turn (the same term under the hypothesis that it is).
+    last = [z3.substitute(z3.substitute(t, (y1, Y1)), (z3.UDiv(n, Y1), Q1)) for t in (root, sticky)]
+    y2 = z3.LShR(Y1 + Q1, 1)
+    for name, value in (("s", s), ("s + 1", s + 1)):
+        root2, sticky2 = (z3.substitute(t, (y2, value)) for t in last)
+        out.append(("root_by_newton's root is floor(sqrt(n)), with its sticky bit, from a last step to " + name,
+                    z3.And(domain, is_floor_root(s, n), z3.ULT(Y1, SMALL), z3.ULT(Q1, SMALL), y2 == value),
+                    z3.And(root2 == s, (sticky2 != 0) == (s * s != n)), [n, s, Y1, Q1], search))
+    return out
+
+
 def claims(clang, source_dir, work):
     roundings = ir_of(clang, source_dir, work, "tests/proof/roundings.cpp")
     evaluate = ir_of(clang, source_dir, work, "src/core/evaluate.cpp")
@@ -208,6 +384,7 @@ def claims(clang, source_dir, work):
     if shared:
         out += [(name + " (one copy)", d, g, v) for name, d, g, v in round_shift_claims(size_first, shared[0])]
     out += digit_count_claims(fixed)
+    out += newton_step_lemmas() + newton_quotient_bound() + newton_claims(evaluate)
     return out
 
 
@@ -228,6 +405,10 @@ def reference(function, args):
         return int(float(args[0]))  # Python's int to float is correctly rounded
     if function == "decimal_digits":
         return len(str(args[0]))
+    if function in ("root_by_newton", "root_by_bits"):
+        # floor(sqrt(n)) and, below it, whether a remainder is left
+        s = isqrt(args[0])
+        return s << 1 | (s * s != args[0])
     if function == "round_to_single":
         negative, m, e, sticky = args
         if m == 0:
@@ -320,6 +501,12 @@ FAULTS = [
      "round_to_single", lambda m: [m["negative"], m["magnitude"], signed(m["exponent"], 32), m["sticky"]]),
     ("src/core/evaluate.cpp", "if (width <= 53) return s;", "if (width <= 54) return s;",
      "round_to_double", lambda m: [m["s"]]),
+    ("src/core/evaluate.cpp", "const std::uint64_t y2 = (y1 + n / y1) >> 1;", "const std::uint64_t y2 = y1;",
+     "root_by_newton", lambda m: [m["n"]]),
+    ("src/core/evaluate.cpp", "const std::uint64_t s = y2 - static_cast<std::uint64_t>(y2 * y2 > n);",
+     "const std::uint64_t s = y2;", "root_by_newton", lambda m: [m["n"]]),
+    ("src/core/evaluate.cpp", "ceiling_root((i + 33) << 43));", "ceiling_root((i + 33) << 43) + 200'000);",
+     "root_by_newton", lambda m: [m["n"]]),
 ]
 
 
@@ -342,14 +529,19 @@ def plant(clang, source_dir, work):
             f.write(source.replace(text, faulty))
         wanted = [c for c in claims(clang, copy, copy) if c[0].startswith(function) and "one copy" not in c[0]]
         refuted = None
-        for name, domain, goal, variables in wanted:
+        for claim in wanted:
+            name, domain, goal, variables = claim[:4]
             try:
                 check(name, domain, goal, variables)
             except Failed as e:
-                if len(e.args) > 1:
-                    refuted = (name, e.args[1])
-                    break
                 print("fault %d: %s" % (k, e.args[0]))
+                # A step of a proof in steps fails on values of its own: the
+                # counterexample to the whole is then searched for.
+                given = e.args[1] if len(e.args) > 1 else None
+                model = claim[4](given) if len(claim) > 4 else given
+                if model is not None:
+                    refuted = (name, model)
+                    break
         if refuted is None:
             print("NOT REFUTED: %s: %r as %r" % (path, text, faulty))
             missed += 1
@@ -381,7 +573,8 @@ def main():
         return 1 if differential(sys.argv[sys.argv.index("--differential") + 1]) else 0
     failed = 0
     total = time.monotonic()
-    for name, domain, goal, variables in claims(clang, source_dir, work):
+    for claim in claims(clang, source_dir, work):
+        name, domain, goal, variables = claim[:4]
         try:
             seconds = check(name, domain, goal, variables)
             print("proved: %s (%.1f s)" % (name, seconds))
