@@ -18,7 +18,15 @@ struct ScaledRoot {
   int k;
 };
 
-inline ScaledRoot scaled_root(std::uint64_t d) {
+// d * 4^k = n + g, 2^48 <= n < 2^50, 0 <= g < 1, and dropped set exactly
+// when g > 0.
+struct Scaled {
+  std::uint64_t n;
+  bool dropped;
+  int k;
+};
+
+inline Scaled scaled(std::uint64_t d) {
   ABCEVAL_EXPECT(d != 0);
   // Bring d into [2^48, 2^50) by pairs of bits: its root then has 25 bits,
   // one past what a single holds, so the rounding falls in the integer part.
@@ -45,11 +53,16 @@ inline ScaledRoot scaled_root(std::uint64_t d) {
     dropped = (d & ((std::uint64_t{1} << (-2 * k)) - 1)) != 0;
   }
 #endif
+  return {n, dropped, k};
+}
+
+inline ScaledRoot scaled_root(std::uint64_t d) {
+  const Scaled x = scaled(d);
   // n = floor(d * 4^k), dropped = (d * 4^k > n)
-  const Root s = root_of(n);
+  const Root s = root_of(x.n);
   // s.floor <= sqrt(d * 4^k) < s.floor + 1, equal only without remainders
-  const bool inexact = dropped || s.sticky == Sticky::set;
-  return {s.floor, inexact ? Sticky::set : Sticky::clear, k};
+  const bool inexact = x.dropped || s.sticky == Sticky::set;
+  return {s.floor, inexact ? Sticky::set : Sticky::clear, x.k};
 }
 
 // The root's rounding: floor + f rounded at the 24th bit, times 2^-k.

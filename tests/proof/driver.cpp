@@ -2,7 +2,9 @@
 // standard input, each answered by a line of standard output:
 //   round_shift V DROP STICKY | round_to_single NEGATIVE M E STICKY
 //   | round_to_double S | decimal_digits N | root_by_newton N | root_by_bits N
-// (a root answered as floor * 2 + sticky)
+//   | scaled D
+// (a root answered as floor * 2 + sticky; the scaling as n * 256 +
+// dropped * 128 + k + 64)
 // A proof's counterexample is run through the compiled faulty code so, and
 // the builds that clang does not make (GCC's) are held to the same
 // property on the points where each function's result changes.
@@ -15,6 +17,9 @@
 
 extern "C" std::uint64_t proved_round_shift(std::uint64_t v, int drop, bool sticky);
 extern "C" std::uint32_t proved_round_to_single(bool negative, std::uint64_t magnitude, int exponent, bool sticky);
+extern "C" std::uint64_t proved_scaled_n(std::uint64_t d);
+extern "C" bool proved_scaled_dropped(std::uint64_t d);
+extern "C" int proved_scaled_k(std::uint64_t d);
 
 int main() {
   char name[32];
@@ -29,6 +34,11 @@ int main() {
       std::printf("%lu\n", static_cast<unsigned long>(proved_round_to_single(x != 0, a, static_cast<int>(e), y != 0)));
     } else if (std::strcmp(name, "round_to_double") == 0 && std::scanf("%llu", &a) == 1) {
       std::printf("%llu\n", static_cast<unsigned long long>(abceval::round_to_double(a)));
+    } else if (std::strcmp(name, "scaled") == 0 && std::scanf("%llu", &a) == 1) {
+      const std::uint64_t n = proved_scaled_n(a);
+      const bool dropped = proved_scaled_dropped(a);
+      const int k = proved_scaled_k(a);
+      std::printf("%llu\n", static_cast<unsigned long long>(n * 256 + (dropped ? 128 : 0) + static_cast<unsigned>(k + 64)));
     } else if (std::strcmp(name, "root_by_newton") == 0 && std::scanf("%llu", &a) == 1) {
       const abceval::Root r = abceval::root_by_newton(a);
       std::printf("%llu\n", static_cast<unsigned long long>(r.floor << 1 | (r.sticky == abceval::Sticky::set)));

@@ -111,6 +111,10 @@ class Function:
         # Each division as (dividend, divisor, quotient), in the IR's order:
         # what a proof in steps names the values between them by.
         self.divisions = []
+        # Each comparison as (predicate, left, right), in the IR's order.
+        self.comparisons = []
+        # Each intrinsic's call as (name, its first argument), in order.
+        self.calls = []
         for (type_text, name, noundef), term in zip(self.parameters, arguments):
             if type_text.startswith("i"):
                 env[name] = Value(term)
@@ -255,6 +259,7 @@ class Function:
             cond, type_text, a, b = m.groups()
             x, y = operand(type_text, a), operand(type_text, b)
             X, Y = x.term, y.term
+            self.comparisons.append((cond, X, Y))
             c = {"eq": X == Y, "ne": X != Y, "ugt": z3.UGT(X, Y), "uge": z3.UGE(X, Y), "ult": z3.ULT(X, Y),
                  "ule": z3.ULE(X, Y), "sgt": X > Y, "sge": X >= Y, "slt": X < Y, "sle": X <= Y}[cond]
             set_(Value(z3.If(c, z3.BitVecVal(1, 1), z3.BitVecVal(0, 1)), z3.Or(x.poison, y.poison)))
@@ -294,6 +299,7 @@ class Function:
             vals = [operand(p.split()[0], p.split()[-1]) for p in parts]
             x = vals[0]
             p = z3.Or([v.poison for v in vals])
+            self.calls.append((kind, x.term))
             if kind in ("ctlz", "cttz"):
                 r = zeros(x.term, leading=kind == "ctlz")
                 if parts[1].endswith("true"):

@@ -116,6 +116,17 @@ class Control(unittest.TestCase):
             f.run([X, Y])
 
 
+class Steps(unittest.TestCase):
+    # What a proof in steps names the values between them by.
+    def test_divisions_comparisons_and_calls_are_kept_in_order(self):
+        f = meaning("  %3 = udiv i32 %0, %1\n  %4 = icmp ult i32 %3, %1\n  %5 = udiv i32 %1, %3\n"
+                    "  %6 = call i32 @llvm.abs.i32(i32 %5, i1 false)\n  ret i32 %6")
+        f.run([X, Y])
+        self.assertEqual([(str(a), str(b)) for a, b, _ in f.divisions], [("x", "y"), ("y", "UDiv(x, y)")])
+        self.assertEqual([(c, str(a), str(b)) for c, a, b in f.comparisons], [("ult", "UDiv(x, y)", "y")])
+        self.assertEqual([(k, str(a)) for k, a in f.calls], [("abs", "UDiv(y, UDiv(x, y))")])
+
+
 class Memory(unittest.TestCase):
     def test_a_constant_table_is_read_and_its_end_kept(self):
         module = llvm_smt.Module(
@@ -125,6 +136,17 @@ class Memory(unittest.TestCase):
             "  %4 = load i32, i32* %3, align 4\n  ret i32 %4\n}\n")
         value, _, undefined = module.function("f").run([X])
         self.assertTrue(holds(z3.Implies(X == 1, value.term == 11)))
+        self.assertTrue(holds(undefined == z3.UGE(X, 3)))
+
+    def test_a_table_in_a_struct_of_its_own_is_read_and_its_end_kept(self):
+        module = llvm_smt.Module(
+            '%"struct.T" = type { [3 x i32] }\n'
+            '@t = internal unnamed_addr constant %"struct.T" { [3 x i32] [i32 7, i32 11, i32 13] }, align 4\n'
+            "define dso_local i32 @f(i32 noundef %0) {\n  %2 = zext i32 %0 to i64\n"
+            '  %3 = getelementptr inbounds %"struct.T", %"struct.T"* @t, i64 0, i32 0, i64 %2\n'
+            "  %4 = load i32, i32* %3, align 4\n  ret i32 %4\n}\n")
+        value, _, undefined = module.function("f").run([X])
+        self.assertTrue(holds(z3.Implies(X == 2, value.term == 13)))
         self.assertTrue(holds(undefined == z3.UGE(X, 3)))
 
     def test_other_memory_is_any_value(self):

@@ -372,6 +372,190 @@ def newton_claims(module, fn="_ZN7abceval14root_by_newtonEm"):
     return out
 
 
+# root_by_bits: the same root and sticky bit as root_by_newton, for every n
+# in [2^48, 2^50). clang unrolls its loop; each of the IR's 25 comparisons
+# of rest with root + 4^m is one step, with the state (root, rest) before
+# the bit B = 4^m. Proved in the steps of the loop's own argument:
+#
+# 1. the IR's state before the first step is root 0, rest n;
+# 2. each step of the IR is, on the states the invariant allows (root's low
+#    bits clear and below 2^51, rest below 2^51), the step of the code's
+#    comment: where rest >= root + B, rest - (root + B) and root / 2 + B,
+#    else rest and root / 2; every value below 2^52, where the IR's
+#    bit-vector operations are those of whole numbers;
+# 3. in whole numbers, for any B >= 1: from root = 4RB, rest + 4R^2 B = n
+#    and 0 <= rest < 2 root + 4B (so 4R^2 B <= n < 4 (R + 1)^2 B), the step
+#    gives root' = R'B, rest' + R'^2 B = n and 0 <= rest' < 2 root' + B, with
+#    R' = 2R or 2R + 1: the same at B / 4, that is at the next step;
+# 4. after the last (B = 1): root = R' with R'^2 <= n < (R' + 1)^2, which is
+#    floor(sqrt(n)), and rest = n - R'^2, which the sticky bit tests.
+def root_by_bits_lemma():
+    n, r, b, root, rest = z3.Ints("n R B root rest")
+    take = rest >= root + b
+    root2 = z3.If(take, root / 2 + b, root / 2)
+    rest2 = z3.If(take, rest - (root + b), rest)
+    r2 = z3.If(take, 2 * r + 1, 2 * r)
+    return [("the root's step by bits keeps its invariant, for every B = 4^m",
+             z3.And(b >= 1, r >= 0, root == 4 * r * b, rest + 4 * r * r * b == n, rest >= 0, rest < 2 * root + 4 * b),
+             z3.And(root2 == r2 * b, rest2 + r2 * r2 * b == n, rest2 >= 0, rest2 < 2 * root2 + b),
+             [n, r, b, root, rest]),
+            ("the root's state by bits stays below 2^51, for n < 2^50 and B <= 4^24",
+             z3.And(b >= 1, b <= 1 << 48, r >= 0, root == 4 * r * b, rest + 4 * r * r * b == n, rest >= 0,
+                    n < N_END),
+             z3.And(root < 1 << 51, rest < 1 << 51), [n, r, b, root, rest]),
+            ("the root by bits is floor(sqrt(n)) after the step for 4^0, and rest is n less its square",
+             z3.And(r >= 0, root == r, rest + r * r == n, rest >= 0, rest < 2 * root + 1),
+             z3.And(r * r <= n, n < (r + 1) * (r + 1), (rest == 0) == (r * r == n)), [n, r, root, rest])]
+
+
+def root_by_bits_claims(module, build, fn="_ZN7abceval12root_by_bitsEm"):
+    f = module.function(fn)
+    n, s = z3.BitVec("n", 64), z3.BitVec("s", 64)
+    value, poison, undefined = f.run([n])
+    root, sticky = value.fields[0].term, value.fields[1].term
+    domain = z3.And(z3.UGE(n, N_LOW), z3.ULT(n, N_END))
+    name = "root_by_bits (%s)" % build
+    out = [(name + " is defined", domain, z3.And(z3.Not(poison), z3.Not(undefined)), [n])]
+    # rest >= root + 4^m, as the IR has it: rest < root + 4^m, the branch
+    # not taken; or rest > root + 4^m - 1.
+    steps = [(c, x, y) for c, x, y in f.comparisons if c in ("ult", "ugt")]
+    if len(steps) != 25:
+        def shape():
+            raise Failed("%s compares %d times where the loop takes 25 steps" % (name, len(steps)))
+        return out + [(name + " takes 25 steps", None, shape, [n])]
+
+    # The state before each step: rest, and root from root + 4^m (or
+    # root | 4^m, where the bits cannot meet), or a constant where it folded.
+    def state(k):
+        c, rest, trial = steps[k]
+        offset = (1 << (2 * (24 - k))) - (1 if c == "ugt" else 0)
+        if z3.is_bv_value(trial):
+            return rest, z3.BitVecVal(trial.as_long() - offset, 64)
+        if offset == 0:
+            return rest, trial
+        if not (trial.num_args() == 2 and z3.is_bv_value(trial.arg(1)) and trial.arg(1).as_long() == offset):
+            raise llvm_smt.Unsupported("%s: step %d compares with %s" % (name, k, trial))
+        return rest, trial.arg(0)
+
+    rest0, root0 = state(0)
+    out.append((name + " starts from root 0 and rest n", domain, z3.And(root0 == 0, rest0 == n), [n]))
+    ROOT, REST = z3.BitVecs("root rest", 64)
+    for k in range(25):
+        m = 24 - k
+        b = 1 << (2 * m)
+        rest, root_k = state(k)
+        pairs = [(rest, REST)] + ([] if z3.is_bv_value(root_k) else [(root_k, ROOT)])
+        allowed = z3.And(ROOT & (4 * b - 1) == 0, z3.ULT(ROOT, 1 << 51), z3.ULT(REST, 1 << 51),
+                         ROOT == root_k if z3.is_bv_value(root_k) else z3.BoolVal(True))
+        take = z3.UGE(REST, ROOT + b)
+        rest_step = z3.If(take, REST - (ROOT + b), REST)
+        root_step = z3.If(take, z3.LShR(ROOT, 1) + b, z3.LShR(ROOT, 1))
+        if k < 24:
+            rest_next, root_next = (z3.substitute(t, *pairs) for t in state(k + 1))
+            out.append(("%s takes the step for 4^%d" % (name, m), allowed,
+                        z3.And(rest_next == rest_step, root_next == root_step), [ROOT, REST]))
+        else:
+            r, st = (z3.substitute(t, *pairs) for t in (root, sticky))
+            out.append(("%s returns the root and whether rest is left, after the step for 4^0" % name, allowed,
+                        z3.And(r == root_step, (st != 0) == (rest_step != 0)), [ROOT, REST]))
+    return out
+
+
+# The scaling into the roots' domain: for every d in [1, 2^62), the k the
+# code takes makes d * 4^k = n + g with 2^48 <= n < 2^50 and 0 <= g < 1,
+# and dropped is set exactly when g > 0. In whole numbers: for k >= 0, n is
+# d * 4^k itself; for k < 0, n * 4^-k <= d < (n + 1) * 4^-k, and g > 0
+# exactly when d is not n * 4^-k. One claim for each width of d.
+def scaled_claims(module, build):
+    d = z3.BitVec("d", 64)
+    (n, ok_n), (dropped, ok_d), (k, ok_k) = (defined(module.function("proved_scaled_" + part), [d])
+                                            for part in ("n", "dropped", "k"))
+    K = z3.SignExt(32, k)
+    up, down = 2 * K, -2 * K
+    right = z3.And(K >= -8, K <= 24, z3.UGE(n, N_LOW), z3.ULT(n, N_END),
+                   z3.If(K >= 0, z3.And(n == d << up, dropped == 0),
+                         z3.And(z3.ULE(n << down, d), z3.ULT(d, (n + 1) << down), (dropped != 0) == ((n << down) != d))))
+    name = "the scaling (%s)" % build
+    return [(name + " is defined", z3.And(z3.UGE(d, 1), z3.ULT(d, 1 << 62)), z3.And(ok_n, ok_d, ok_k), [d])] + [
+        ("%s brings d of %d bits into [2^48, 2^50) by pairs of bits, with its sticky bit" % (name, w),
+         of_width(d, w), right, [d]) for w in range(1, 63)]
+
+
+# The glue of rounded_root: with d * 4^k = n + g (0 <= g < 1) and s =
+# floor(sqrt(n)), s is also floor(sqrt(d * 4^k)), and sqrt(d * 4^k) is s
+# exactly when g = 0 and n = s^2. So the root's floor and sticky bit, from
+# n's, and k are what round_to_single takes for sqrt(d) = (s + f) * 2^-k.
+def glue_lemma():
+    n, s = z3.Ints("n s")
+    g = z3.Real("g")
+    x = n + g
+    base = z3.And(n >= 0, s >= 0, s * s <= n, n < (s + 1) * (s + 1), g >= 0, g < 1)
+    return [("floor(sqrt(n + g)) = floor(sqrt(n)) for 0 <= g < 1", base, z3.And(s * s <= x, x < (s + 1) * (s + 1)),
+             [n, s, g]),
+            ("sqrt(n + g) is floor(sqrt(n)) exactly when g = 0 and n is its square", base,
+             (s * s == x) == z3.And(g == 0, s * s == n), [n, s, g])]
+
+
+# t = t1 - t2 rounded once to single, for t1 and t2 each zero or a normal
+# single with 1 <= |v| < 2^32 (t1 a 16-bit integer, t2 a rounded root of
+# less than 2^62), split at the exact scaling:
+#
+# 1. the IR's difference D, the value whose magnitude it rounds, is
+#    (t1 - t2) * 2^23 exactly, from each single's fields;
+# 2. from any D below 2^56 in magnitude, the IR's result is the single
+#    nearest to D * 2^-23, ties to even; one claim for each width of |D|.
+def difference_claims(module, fn="_ZN7abceval18rounded_differenceENS_6SingleES0_"):
+    x, y = z3.BitVecs("t1 t2", 32)
+    f = module.function(fn)
+    bits, ok = defined(f, [x, y])
+    taken = [a for kind, a in f.calls if kind == "abs"]
+
+    def in_domain(v):
+        field = z3.Extract(30, 23, v)
+        return z3.Or(v == 0, z3.And(z3.UGE(field, 127), z3.ULE(field, 158)))
+
+    def times_2_to_23(v):
+        field = z3.ZeroExt(56, z3.Extract(30, 23, v))
+        m = z3.ZeroExt(41, z3.Extract(22, 0, v)) | (1 << 23)
+        magnitude = m << (field - 127)
+        return z3.If(v == 0, z3.BitVecVal(0, 64), z3.If(z3.Extract(31, 31, v) == 1, -magnitude, magnitude))
+
+    domain = z3.And(in_domain(x), in_domain(y))
+    variables = [x, y]
+    out = [("t = t1 - t2 is defined", domain, ok, variables)]
+    if len(taken) != 1:
+        def shape():
+            raise Failed("rounded_difference takes %d magnitudes where it rounds one difference" % len(taken))
+        return out + [("t = t1 - t2 rounds one difference", None, shape, variables)]
+    d = taken[0]
+    # The difference as the IR forms it: a sum of a term of t1 and one of t2,
+    # each held to its exact scaling alone.
+    # (Simplified first: a side's conditions of reach name the other's
+    # branches, as c or not c.)
+    sides = [z3.simplify(d.arg(0)), z3.simplify(d.arg(1))] if z3.is_app_of(d, z3.Z3_OP_BADD) else []
+    uses = [{str(v) for v in z3.z3util.get_vars(t)} for t in sides]
+    if uses == [{"t2"}, {"t1"}]:
+        sides.reverse()
+    if [{str(v) for v in z3.z3util.get_vars(t)} for t in sides] != [{"t1"}, {"t2"}]:
+        def shape():
+            raise Failed("rounded_difference's difference is not a sum of a term of t1 and one of t2: %s" % d)
+        return out + [("t = t1 - t2 is the sum of t1 * 2^23 and -t2 * 2^23", None, shape, variables)]
+    out.append(("t = t1 - t2 scales t1 exactly by 2^23", in_domain(x), sides[0] == times_2_to_23(x), [x]))
+    out.append(("t = t1 - t2 scales t2 exactly by -2^23", in_domain(y), sides[1] == -times_2_to_23(y), [y]))
+    D = z3.BitVec("D", 64)
+    result = z3.substitute(bits, (d, D))
+    magnitude = z3.If(D < 0, -D, D)
+    negative = z3.If(D < 0, z3.BitVecVal(1, 1), z3.BitVecVal(0, 1))
+    for w in range(1, 57):
+        out.append(("t = t1 - t2 rounds a difference of %d bits once, to the nearest single" % w,
+                    of_width(magnitude, w),
+                    is_nearest_single(result, negative, magnitude, z3.BitVecVal(-23, 32), z3.BitVecVal(0, 1), w),
+                    variables + [D]))
+    out.append(("t = t1 - t2 is +0 for a difference of 0", domain, z3.substitute(result, (D, z3.BitVecVal(0, 64))) == 0,
+                variables))
+    return out
+
+
 def claims(clang, source_dir, work):
     roundings = ir_of(clang, source_dir, work, "tests/proof/roundings.cpp")
     evaluate = ir_of(clang, source_dir, work, "src/core/evaluate.cpp")
@@ -385,6 +569,10 @@ def claims(clang, source_dir, work):
         out += [(name + " (one copy)", d, g, v) for name, d, g, v in round_shift_claims(size_first, shared[0])]
     out += digit_count_claims(fixed)
     out += newton_step_lemmas() + newton_quotient_bound() + newton_claims(evaluate)
+    by_pairs = ir_of(clang, source_dir, work, "src/core/evaluate.cpp", ("-DABCEVAL_ROOT_BY_BITS",))
+    out += scaled_claims(roundings, "at once") + glue_lemma()
+    out += difference_claims(evaluate)
+    out += root_by_bits_lemma() + root_by_bits_claims(evaluate, "default") + root_by_bits_claims(by_pairs, "by pairs")
     return out
 
 
@@ -405,6 +593,17 @@ def reference(function, args):
         return int(float(args[0]))  # Python's int to float is correctly rounded
     if function == "decimal_digits":
         return len(str(args[0]))
+    if function == "scaled":
+        # n, whether d * 4^k > n, and k, as n * 256 + dropped * 128 + k + 64
+        d, = args
+        k = 0
+        while d * 4 ** k >= 1 << 50:
+            k -= 1
+        while d * Fraction(4) ** k < 1 << 48:
+            k += 1
+        x = d * Fraction(4) ** k
+        n = x.numerator // x.denominator
+        return n * 256 + (x != n) * 128 + k + 64
     if function in ("root_by_newton", "root_by_bits"):
         # floor(sqrt(n)) and, below it, whether a remainder is left
         s = isqrt(args[0])
@@ -467,6 +666,19 @@ def switch_points(seed=20261226):
         if 0 <= n < 1 << 32:
             calls.append(("decimal_digits", [n]))
     calls += [("decimal_digits", [rng.getrandbits(32)]) for _ in range(2000)]
+    # The roots where the floor or the remainder changes: m^2 - 1, m^2 and
+    # m^2 + 1, at the ends of the domain, of each table interval and at a
+    # sample of m; and n at each interval's ends.
+    roots = {isqrt(N_LOW), isqrt(N_END - 1)} | {isqrt(k << 43) + j for k in range(32, 129) for j in (-1, 0, 1)}
+    roots |= {rng.randrange(isqrt(N_LOW), isqrt(N_END - 1)) for _ in range(500)}
+    ns = {m * m + j for m in roots for j in (-1, 0, 1)} | {(k << 43) + j for k in range(32, 129) for j in (-1, 0)}
+    for n in sorted(x for x in ns if N_LOW <= x < N_END):
+        calls += [("root_by_newton", [n]), ("root_by_bits", [n])]
+    # The scaling at each width's ends, with and without the bits it drops.
+    for w in range(1, 63):
+        for d in {1 << (w - 1), (1 << w) - 1, (1 << (w - 1)) | 1, (1 << (w - 1)) | 2, (1 << (w - 1)) | 4,
+                  (1 << (w - 1)) + rng.getrandbits(w - 1)}:
+            calls.append(("scaled", [d]))
     return calls
 
 
@@ -481,6 +693,10 @@ def differential(driver):
     print("%d calls, %d differ from the properties" % (len(calls), len(wrong)))
     return len(wrong)
 
+
+# The claims of a function the driver runs, where their names start with
+# other words than its own.
+CLAIMS_OF = {"scaled": "the scaling (at once)"}
 
 # Faults the claims rule out: each planted alone in a copy of the sources.
 # (file, text, its faulty form, the function whose claims must fail, how the
@@ -501,6 +717,8 @@ FAULTS = [
      "round_to_single", lambda m: [m["negative"], m["magnitude"], signed(m["exponent"], 32), m["sticky"]]),
     ("src/core/evaluate.cpp", "if (width <= 53) return s;", "if (width <= 54) return s;",
      "round_to_double", lambda m: [m["s"]]),
+    ("src/core/scaled_root.hpp", "dropped = (d & ((std::uint64_t{1} << (-2 * k)) - 1)) != 0;",
+     "dropped = (d & ((std::uint64_t{1} << (-2 * k - 1)) - 1)) != 0;", "scaled", lambda m: [m["d"]]),
     ("src/core/evaluate.cpp", "const std::uint64_t y2 = (y1 + n / y1) >> 1;", "const std::uint64_t y2 = y1;",
      "root_by_newton", lambda m: [m["n"]]),
     ("src/core/evaluate.cpp", "const std::uint64_t s = y2 - static_cast<std::uint64_t>(y2 * y2 > n);",
@@ -527,7 +745,8 @@ def plant(clang, source_dir, work):
             continue
         with open(os.path.join(copy, path), "w") as f:
             f.write(source.replace(text, faulty))
-        wanted = [c for c in claims(clang, copy, copy) if c[0].startswith(function) and "one copy" not in c[0]]
+        prefix = CLAIMS_OF.get(function, function)
+        wanted = [c for c in claims(clang, copy, copy) if c[0].startswith(prefix) and "one copy" not in c[0]]
         refuted = None
         for claim in wanted:
             name, domain, goal, variables = claim[:4]

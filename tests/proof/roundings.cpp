@@ -4,6 +4,7 @@
 #include <cstdint>
 
 #include "core/round_shift.hpp"
+#include "core/scaled_root.hpp"
 #include "core/single.hpp"
 
 using namespace abceval;
@@ -17,3 +18,8 @@ extern "C" std::uint32_t proved_round_to_single(bool negative, std::uint64_t mag
                          sticky ? Sticky::set : Sticky::clear)
       .bits;
 }
+
+// The scaling into the roots' domain, a part each.
+extern "C" std::uint64_t proved_scaled_n(std::uint64_t d) { return scaled(d).n; }
+extern "C" bool proved_scaled_dropped(std::uint64_t d) { return scaled(d).dropped; }
+extern "C" int proved_scaled_k(std::uint64_t d) { return scaled(d).k; }
