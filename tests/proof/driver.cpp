@@ -17,9 +17,7 @@
 
 extern "C" std::uint64_t proved_round_shift(std::uint64_t v, int drop, bool sticky);
 extern "C" std::uint32_t proved_round_to_single(bool negative, std::uint64_t magnitude, int exponent, bool sticky);
-extern "C" std::uint64_t proved_scaled_n(std::uint64_t d);
-extern "C" bool proved_scaled_dropped(std::uint64_t d);
-extern "C" int proved_scaled_k(std::uint64_t d);
+extern "C" std::uint64_t proved_scaled(std::uint64_t d);
 
 int main() {
   char name[32];
@@ -35,10 +33,7 @@ int main() {
     } else if (std::strcmp(name, "round_to_double") == 0 && std::scanf("%llu", &a) == 1) {
       std::printf("%llu\n", static_cast<unsigned long long>(abceval::round_to_double(a)));
     } else if (std::strcmp(name, "scaled") == 0 && std::scanf("%llu", &a) == 1) {
-      const std::uint64_t n = proved_scaled_n(a);
-      const bool dropped = proved_scaled_dropped(a);
-      const int k = proved_scaled_k(a);
-      std::printf("%llu\n", static_cast<unsigned long long>(n * 256 + (dropped ? 128 : 0) + static_cast<unsigned>(k + 64)));
+      std::printf("%llu\n", static_cast<unsigned long long>(proved_scaled(a)));
     } else if (std::strcmp(name, "root_by_newton") == 0 && std::scanf("%llu", &a) == 1) {
       const abceval::Root r = abceval::root_by_newton(a);
       std::printf("%llu\n", static_cast<unsigned long long>(r.floor << 1 | (r.sticky == abceval::Sticky::set)));

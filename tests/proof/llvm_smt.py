@@ -102,8 +102,11 @@ class Function:
                 self.order.append(label)
             self.blocks[label].append(line.strip())
 
-    def run(self, arguments):
-        """(returned Value, poison of it, undefined) for argument terms."""
+    def run(self, arguments, trips=0):
+        """(returned Value, poison of it, undefined) for argument terms. A
+        block that branches to itself (a loop of one block) is followed
+        through at most `trips` passes; one more is undefined, so that no
+        proof holds of a loop the bound cuts short."""
         if len(arguments) != len(self.parameters):
             raise Unsupported("%s takes %d arguments" % (self.name, len(self.parameters)))
         env = {}
@@ -130,6 +133,9 @@ class Function:
                 continue
             seen.add(label)
             here = reach[label]
+            if label in self._successors(label):
+                self._loop(label, env, here, undefined, incoming, reach, seen, trips)
+                continue
             for line in self.blocks[label]:
                 result = self._step(line, env, here, undefined, incoming, label, reach, returned, seen)
                 if result == "end":
@@ -152,13 +158,16 @@ class Function:
         preds = {b: 0 for b in self.order}
         for b in self.order:
             for t in self._successors(b):
-                preds[t] += 1
+                if t != b:
+                    preds[t] += 1
         ready = [self.order[0]]
         out = []
         while ready:
             b = ready.pop(0)
             out.append(b)
             for t in self._successors(b):
+                if t == b:
+                    continue
                 preds[t] -= 1
                 if preds[t] == 0:
                     ready.append(t)
@@ -191,16 +200,7 @@ class Function:
             op = words[0]
 
         def operand(type_text, name):
-            name = name.strip()
-            if name in ("true", "false"):
-                return Value(z3.BitVecVal(1 if name == "true" else 0, 1))
-            if re.fullmatch(r"-?\d+", name):
-                return Value(z3.BitVecVal(int(name) % (1 << _width(type_text)), _width(type_text)))
-            if name == "poison" or name == "undef":
-                return Value(z3.BitVecVal(0, _width(type_text)), z3.BoolVal(True))
-            if name not in env:
-                raise Unsupported("%s used before it is set in %s" % (name, self.name))
-            return env[name]
+            return _operand(env, type_text, name, self.name)
 
         def set_(value):
             env[target] = value
@@ -439,12 +439,67 @@ class Function:
 
         raise Unsupported("an instruction this reader does not know, in %s: %s" % (self.name, line))
 
+    # A block that branches to itself, pass by pass: each pass's phis take
+    # the values the last pass left (the first, those from outside), and
+    # each pass leaves under a condition of its own. What the block defines
+    # is then, after it, the value of the pass that left: exactly one does.
+    def _loop(self, label, env, here, undefined, incoming, reach, seen, trips):
+        lines = self.blocks[label]
+        m = re.fullmatch(r"br i1 (\S+), label %([\w.]+), label %([\w.]+)", re.sub(r",\s*!\S+ !\d+", "", lines[-1]))
+        if not m or trips <= 0 or label not in m.groups()[1:] or m.group(2) == m.group(3):
+            raise Unsupported("a loop in %s, at %s" % (self.name, label))
+        names = [m_.group(1) for m_ in (re.match(r"(%[\w.]+) = ", line) for line in lines[:-1]) if m_]
+        phis = [line for line in lines if re.match(r"%[\w.]+ = phi ", line)]
+        passes = []  # (the condition that this pass leaves, the values it leaves)
+        stay = here
+        for k in range(trips):
+            last = dict(env)
+            for line in phis:
+                target, type_text, pairs = re.fullmatch(r"(%[\w.]+) = phi (i\d+) (.*)", line).groups()
+                options = re.findall(r"\[ ([^,]+), %([\w.]+) \]", pairs)
+                value = None
+                for name, source in options:
+                    if (source == label) != (k > 0) or (k == 0 and (source, label) not in incoming):
+                        continue
+                    v = _operand(last, type_text, name, self.name)
+                    value = v if value is None else _choose(incoming[(source, label)], v, value)
+                env[target] = value
+            for line in lines[len(phis):-1]:
+                self._step(line, env, stay, undefined, incoming, label, reach, [], seen)
+            c = _operand(env, "i1", m.group(1), self.name)
+            undefined.append(z3.And(stay, c.poison))
+            again = c.term == (1 if m.group(2) == label else 0)
+            passes.append((z3.And(stay, z3.Not(again)), {n: env[n] for n in names}))
+            stay = z3.And(stay, again)
+        # Past the bound: undefined, so that a proof must show it is never so.
+        undefined.append(stay)
+        for n in names:
+            value = passes[-1][1][n]
+            for leave, values in reversed(passes[:-1]):
+                value = _choose(leave, values[n], value)
+            env[n] = value
+        out = m.group(3) if m.group(2) == label else m.group(2)
+        self._edge(label, out, z3.Or([leave for leave, _ in passes]), incoming, reach, seen)
+
     def _edge(self, source, target, condition, incoming, reach, seen):
         if target in seen:
             raise Unsupported("a loop in %s, at %s" % (self.name, target))
         key = (source, target)
         incoming[key] = z3.Or(incoming[key], condition) if key in incoming else condition
         reach[target] = z3.Or(reach[target], condition) if target in reach else condition
+
+
+def _operand(env, type_text, name, where):
+    name = name.strip()
+    if name in ("true", "false"):
+        return Value(z3.BitVecVal(1 if name == "true" else 0, 1))
+    if re.fullmatch(r"-?\d+", name):
+        return Value(z3.BitVecVal(int(name) % (1 << _width(type_text)), _width(type_text)))
+    if name == "poison" or name == "undef":
+        return Value(z3.BitVecVal(0, _width(type_text)), z3.BoolVal(True))
+    if name not in env:
+        raise Unsupported("%s used before it is set in %s" % (name, where))
+    return env[name]
 
 
 def _choose(condition, a, b):

@@ -58,15 +58,33 @@ def check(name, domain, goal, variables):
         goal()
         return time.monotonic() - start
     # Two solvers, not one asked twice: a solver asked again solves
-    # incrementally, without the bit-blasting that makes these quick.
-    s = z3.Solver()
-    s.set("timeout", TIMEOUT_MS)
+    # incrementally, without the bit-blasting that makes these quick. A
+    # claim in bit-vectors alone is put to z3's solver for them.
+    def solver():
+        s = z3.SolverFor("QF_BV") if all(z3.is_bv(v) for v in variables) else z3.Solver()
+        s.set("timeout", TIMEOUT_MS)
+        return s
+
+    if not all(z3.is_bv(v) for v in variables):
+        # Whole numbers and reals, in a context of their own: what the
+        # nonlinear solver does would otherwise hang on the terms made
+        # before it, and so its time on the order of the claims.
+        context = z3.Context()
+        domain, goal = domain.translate(context), goal.translate(context)
+        variables = [v.translate(context) for v in variables]
+
+        def solver():
+            whole = all(z3.is_int(v) for v in variables)
+            s = z3.SolverFor("QF_NIA", ctx=context) if whole else z3.Solver(ctx=context)
+            s.set("timeout", TIMEOUT_MS)
+            return s
+
+    s = solver()
     s.add(domain)
     sat = s.check()
     if sat != z3.sat:
         raise Failed("%s: its domain is %s, not satisfiable" % (name, sat))
-    s = z3.Solver()
-    s.set("timeout", TIMEOUT_MS)
+    s = solver()
     s.add(domain, z3.Not(goal))
     answer = s.check()
     if answer == z3.unsat:
@@ -90,10 +108,11 @@ def find(domain, wrong, variables, timeout_ms=60_000):
     return {str(v): model.eval(v, model_completion=True).as_long() for v in variables}
 
 
-def defined(function, arguments):
+def defined(function, arguments, trips=0):
     """The term returned, and the condition that it is neither poison nor
-    reached through undefined behaviour."""
-    value, poison, undefined = function.run(arguments)
+    reached through undefined behaviour (a loop past `trips` passes
+    among it)."""
+    value, poison, undefined = function.run(arguments, trips)
     return value.term, z3.And(z3.Not(poison), z3.Not(undefined))
 
 
@@ -109,8 +128,9 @@ def round_shift_claims(module, fn="proved_round_shift"):
     # drop >= 1, so f = 1/2 stands for every f in (0, 1)). R is right when
     # X lies within half a step 2^(drop+1) of R * 2^(drop+1), and on the edge
     # only for an even R.
-    # 140 bits: R * 2^(drop + 1) < 2^128 for any R, so nothing wraps.
-    W = 140
+    # In 70 bits: a right R is at most 2^(64 - drop), so R is first held to
+    # that, and then R * 2^(drop + 1) <= 2^65 and X < 2^66: nothing wraps.
+    W = 70
     X = z3.ZeroExt(W - 64, v) * 2 + z3.ZeroExt(W - 1, sticky)
     R = z3.ZeroExt(W - 64, r)
     d = z3.ZeroExt(W - 32, drop)
@@ -120,7 +140,8 @@ def round_shift_claims(module, fn="proved_round_shift"):
     centre = R * step
     within = z3.And(z3.ULE(centre, X + half), z3.ULE(X, centre + half))
     on_edge = z3.Or(X + half == centre, X == centre + half)
-    correct = z3.And(within, z3.Implies(on_edge, z3.Extract(0, 0, r) == 0))
+    in_range = z3.ULE(R, z3.BitVecVal(1, W) << (64 - d))
+    correct = z3.And(in_range, within, z3.Implies(on_edge, z3.Extract(0, 0, r) == 0))
     # One claim for each drop, where every shift is by a constant: the
     # same claim as one over every drop, and a tenth of its time.
     return [("round_shift is defined", domain, ok, [v, drop, sticky])] + [
@@ -142,14 +163,16 @@ def is_nearest_single(bits, negative, m, e, sticky, width):
     biased = z3.ZeroExt(24, z3.Extract(30, 23, bits))
     fraction = z3.Extract(22, 0, bits)
     q_minus_e = biased - 150 - e
-    # In units of 2^(exponent - 26), which makes every half step below whole
-    # for width >= 1, in 96 bits, which hold M * 2^(40 + 26) and X.
-    W = 96
+    # In units of 2^(exponent - base), the largest that makes every half step
+    # below whole (the least step is 2^(width - 24), and a quarter of it is
+    # wanted below 2^23), in 72 bits, which hold M * 2^(41 + 1) and X.
+    base = max(1, 26 - width)
+    W = 72
     M = z3.ZeroExt(W - 23, fraction) + (z3.BitVecVal(1, W) << 23)
-    X = (z3.ZeroExt(W - 64, m) * 2 + z3.ZeroExt(W - 1, sticky)) << 25
+    X = (z3.ZeroExt(W - 64, m) * 2 + z3.ZeroExt(W - 1, sticky)) << (base - 1)
 
     def nearest_with_step(k):
-        shift = k + 26
+        shift = k + base
         centre = M << shift
         up = z3.BitVecVal(1 << (shift - 1), W)  # half a step above
         # Below 2^23 the step halves.
@@ -383,29 +406,36 @@ def newton_claims(module, fn="_ZN7abceval14root_by_newtonEm"):
 #    comment: where rest >= root + B, rest - (root + B) and root / 2 + B,
 #    else rest and root / 2; every value below 2^52, where the IR's
 #    bit-vector operations are those of whole numbers;
-# 3. in whole numbers, for any B >= 1: from root = 4RB, rest + 4R^2 B = n
-#    and 0 <= rest < 2 root + 4B (so 4R^2 B <= n < 4 (R + 1)^2 B), the step
-#    gives root' = R'B, rest' + R'^2 B = n and 0 <= rest' < 2 root' + B, with
-#    R' = 2R or 2R + 1: the same at B / 4, that is at the next step;
+# 3. in whole numbers, at each B: from root = 4RB, rest + 4R^2 B = n and
+#    0 <= rest < 2 root + 4B (so 4R^2 B <= n < 4 (R + 1)^2 B), with
+#    R < 2^(24 - m), the step gives root' = R'B, rest' + R'^2 B = n and
+#    0 <= rest' < 2 root' + B, with R' = 2R or 2R + 1 below 2^(25 - m): the
+#    same at B / 4, that is at the next step; and the state is below 2^51;
 # 4. after the last (B = 1): root = R' with R'^2 <= n < (R' + 1)^2, which is
 #    floor(sqrt(n)), and rest = n - R'^2, which the sticky bit tests.
 def root_by_bits_lemma():
-    n, r, b, root, rest = z3.Ints("n R B root rest")
-    take = rest >= root + b
-    root2 = z3.If(take, root / 2 + b, root / 2)
-    rest2 = z3.If(take, rest - (root + b), rest)
-    r2 = z3.If(take, 2 * r + 1, 2 * r)
-    return [("the root's step by bits keeps its invariant, for every B = 4^m",
-             z3.And(b >= 1, r >= 0, root == 4 * r * b, rest + 4 * r * r * b == n, rest >= 0, rest < 2 * root + 4 * b),
-             z3.And(root2 == r2 * b, rest2 + r2 * r2 * b == n, rest2 >= 0, rest2 < 2 * root2 + b),
-             [n, r, b, root, rest]),
-            ("the root's state by bits stays below 2^51, for n < 2^50 and B <= 4^24",
-             z3.And(b >= 1, b <= 1 << 48, r >= 0, root == 4 * r * b, rest + 4 * r * r * b == n, rest >= 0,
-                    n < N_END),
-             z3.And(root < 1 << 51, rest < 1 << 51), [n, r, b, root, rest]),
-            ("the root by bits is floor(sqrt(n)) after the step for 4^0, and rest is n less its square",
-             z3.And(r >= 0, root == r, rest + r * r == n, rest >= 0, rest < 2 * root + 1),
-             z3.And(r * r <= n, n < (r + 1) * (r + 1), (rest == 0) == (r * r == n)), [n, r, root, rest])]
+    n, r, root, rest = z3.Ints("n R root rest")
+    out = []
+    # One claim for each B = 4^m, a constant in each: the squares then have
+    # constant coefficients, which keeps the solver quick and steady.
+    for m in range(24, -1, -1):
+        b = 4 ** m
+        take = rest >= root + b
+        root2 = z3.If(take, root / 2 + b, root / 2)
+        rest2 = z3.If(take, rest - (root + b), rest)
+        r2 = z3.If(take, 2 * r + 1, 2 * r)
+        # R < 2^(24 - m) as well: R^2 4^(m+1) <= n < 2^50.
+        holds = z3.And(r >= 0, r < 1 << (24 - m), root == 4 * r * b, rest + 4 * r * r * b == n, rest >= 0,
+                       rest < 2 * root + 4 * b)
+        out.append(("the root's step by bits keeps its invariant, at B = 4^%d" % m, holds,
+                    z3.And(root2 == r2 * b, r2 < 1 << (25 - m), rest2 + r2 * r2 * b == n, rest2 >= 0,
+                           rest2 < 2 * root2 + b), [n, r, root, rest]))
+        out.append(("the root's state by bits stays below 2^51, at B = 4^%d" % m, z3.And(holds, n < N_END),
+                    z3.And(root < 1 << 51, rest < 1 << 51), [n, r, root, rest]))
+    out.append(("the root by bits is floor(sqrt(n)) after the step for 4^0, and rest is n less its square",
+                z3.And(r >= 0, root == r, rest + r * r == n, rest >= 0, rest < 2 * root + 1),
+                z3.And(r * r <= n, n < (r + 1) * (r + 1), (rest == 0) == (r * r == n)), [n, r, root, rest]))
+    return out
 
 
 def root_by_bits_claims(module, build, fn="_ZN7abceval12root_by_bitsEm"):
@@ -465,20 +495,26 @@ def root_by_bits_claims(module, build, fn="_ZN7abceval12root_by_bitsEm"):
 # code takes makes d * 4^k = n + g with 2^48 <= n < 2^50 and 0 <= g < 1,
 # and dropped is set exactly when g > 0. In whole numbers: for k >= 0, n is
 # d * 4^k itself; for k < 0, n * 4^-k <= d < (n + 1) * 4^-k, and g > 0
-# exactly when d is not n * 4^-k. One claim for each width of d.
+# exactly when d is not n * 4^-k.
+#
+# By pairs, the code's two loops run as many times as d needs: the reader
+# follows each up to 25 passes, and a claim of definedness shows no d takes
+# more.
 def scaled_claims(module, build):
     d = z3.BitVec("d", 64)
-    (n, ok_n), (dropped, ok_d), (k, ok_k) = (defined(module.function("proved_scaled_" + part), [d])
-                                            for part in ("n", "dropped", "k"))
-    K = z3.SignExt(32, k)
+    word, ok = defined(module.function("proved_scaled"), [d], 25)
+    # n * 256 + dropped * 128 + k + 64
+    n, dropped = z3.LShR(word, 8), z3.Extract(7, 7, word)
+    K = z3.ZeroExt(57, z3.Extract(6, 0, word)) - 64
     up, down = 2 * K, -2 * K
     right = z3.And(K >= -8, K <= 24, z3.UGE(n, N_LOW), z3.ULT(n, N_END),
                    z3.If(K >= 0, z3.And(n == d << up, dropped == 0),
                          z3.And(z3.ULE(n << down, d), z3.ULT(d, (n + 1) << down), (dropped != 0) == ((n << down) != d))))
     name = "the scaling (%s)" % build
-    return [(name + " is defined", z3.And(z3.UGE(d, 1), z3.ULT(d, 1 << 62)), z3.And(ok_n, ok_d, ok_k), [d])] + [
-        ("%s brings d of %d bits into [2^48, 2^50) by pairs of bits, with its sticky bit" % (name, w),
-         of_width(d, w), right, [d]) for w in range(1, 63)]
+    domain = z3.And(z3.UGE(d, 1), z3.ULT(d, 1 << 62))
+    # One claim for every d: split by the width of d, it took ten times as long.
+    return [(name + " is defined", domain, ok, [d]),
+            (name + " brings d into [2^48, 2^50) by pairs of bits, with its sticky bit", domain, right, [d])]
 
 
 # The glue of rounded_root: with d * 4^k = n + g (0 <= g < 1) and s =
@@ -502,9 +538,10 @@ def glue_lemma():
 #
 # 1. the IR's difference D, the value whose magnitude it rounds, is
 #    (t1 - t2) * 2^23 exactly, from each single's fields;
-# 2. from any D below 2^56 in magnitude, the IR's result is the single
-#    nearest to D * 2^-23, ties to even; one claim for each width of |D|.
-def difference_claims(module, fn="_ZN7abceval18rounded_differenceENS_6SingleES0_"):
+# 2. from any D below 2^56 in magnitude, the IR's result is what
+#    round_to_single gives for |D|, D's sign and the exponent -23 (the
+#    single nearest to D * 2^-23, ties to even, by its claims).
+def difference_claims(module, roundings, fn="_ZN7abceval18rounded_differenceENS_6SingleES0_"):
     x, y = z3.BitVecs("t1 t2", 32)
     f = module.function(fn)
     bits, ok = defined(f, [x, y])
@@ -544,35 +581,58 @@ def difference_claims(module, fn="_ZN7abceval18rounded_differenceENS_6SingleES0_
     out.append(("t = t1 - t2 scales t2 exactly by -2^23", in_domain(y), sides[1] == -times_2_to_23(y), [y]))
     D = z3.BitVec("D", 64)
     result = z3.substitute(bits, (d, D))
-    magnitude = z3.If(D < 0, -D, D)
+    # The rounding is round_to_single's, whose claims above hold for every
+    # magnitude below 2^64 at exponent -23 with the sticky bit clear.
     negative = z3.If(D < 0, z3.BitVecVal(1, 1), z3.BitVecVal(0, 1))
-    for w in range(1, 57):
-        out.append(("t = t1 - t2 rounds a difference of %d bits once, to the nearest single" % w,
-                    of_width(magnitude, w),
-                    is_nearest_single(result, negative, magnitude, z3.BitVecVal(-23, 32), z3.BitVecVal(0, 1), w),
-                    variables + [D]))
+    single, _ = defined(roundings.function("proved_round_to_single"),
+                        [negative, z3.If(D < 0, -D, D), z3.BitVecVal(-23, 32), z3.BitVecVal(0, 1)])
+    out.append(("t = t1 - t2 rounds any difference below 2^56 in magnitude as round_to_single does, at 2^-23",
+                z3.And(D > -(1 << 56), D < 1 << 56), result == single, [D]))
     out.append(("t = t1 - t2 is +0 for a difference of 0", domain, z3.substitute(result, (D, z3.BitVecVal(0, 64))) == 0,
                 variables))
     return out
 
 
-def claims(clang, source_dir, work):
-    roundings = ir_of(clang, source_dir, work, "tests/proof/roundings.cpp")
-    evaluate = ir_of(clang, source_dir, work, "src/core/evaluate.cpp")
-    fixed = ir_of(clang, source_dir, work, "src/core/fixed.cpp")
+def claims(clang, source_dir, work, only=None):
+    """Every claim, group by group; with `only`, the one group of that name
+    (what a planted fault must fail), whose IR alone is then made."""
+    made = {}
+
+    def ir(unit, *extra):
+        if (unit, extra) not in made:
+            made[(unit, extra)] = ir_of(clang, source_dir, work, unit, extra)
+        return made[(unit, extra)]
+
+    roundings, evaluate = "tests/proof/roundings.cpp", "src/core/evaluate.cpp"
+
     # Where size comes first (the .com and the page), round_shift stays one
     # copy, a function of its own: proved as that copy too.
-    size_first = ir_of(clang, source_dir, work, "src/core/evaluate.cpp", ("-DABCEVAL_SIZE_FIRST",))
-    shared = [n for n in size_first.names() if "round_shift" in n]
-    out = round_shift_claims(roundings) + round_to_single_claims(roundings) + round_to_double_claims(evaluate)
-    if shared:
-        out += [(name + " (one copy)", d, g, v) for name, d, g, v in round_shift_claims(size_first, shared[0])]
-    out += digit_count_claims(fixed)
-    out += newton_step_lemmas() + newton_quotient_bound() + newton_claims(evaluate)
-    by_pairs = ir_of(clang, source_dir, work, "src/core/evaluate.cpp", ("-DABCEVAL_ROOT_BY_BITS",))
-    out += scaled_claims(roundings, "at once") + glue_lemma()
-    out += difference_claims(evaluate)
-    out += root_by_bits_lemma() + root_by_bits_claims(evaluate, "default") + root_by_bits_claims(by_pairs, "by pairs")
+    def one_copy():
+        size_first = ir(evaluate, "-DABCEVAL_SIZE_FIRST")
+        shared = [n for n in size_first.names() if "round_shift" in n]
+        return [(name + " (one copy)", d, g, v) for name, d, g, v in round_shift_claims(size_first, shared[0])
+                ] if shared else []
+
+    groups = [
+        ("round_shift", lambda: round_shift_claims(ir(roundings))),
+        ("round_to_single", lambda: round_to_single_claims(ir(roundings))),
+        ("round_to_double", lambda: round_to_double_claims(ir(evaluate))),
+        ("round_shift (one copy)", one_copy),
+        ("decimal_digits", lambda: digit_count_claims(ir("src/core/fixed.cpp"))),
+        ("the Newton step", lambda: newton_step_lemmas() + newton_quotient_bound()),
+        ("root_by_newton", lambda: newton_claims(ir(evaluate))),
+        ("scaled", lambda: scaled_claims(ir(roundings), "at once")),
+        ("scaled_by_pairs", lambda: scaled_claims(ir(roundings, "-DABCEVAL_ROOT_BY_BITS"), "by pairs")),
+        ("the glue", glue_lemma),
+        ("t = t1 - t2", lambda: difference_claims(ir(evaluate), ir(roundings))),
+        ("the root by bits", root_by_bits_lemma),
+        ("root_by_bits", lambda: root_by_bits_claims(ir(evaluate), "default")),
+        ("root_by_bits (by pairs)", lambda: root_by_bits_claims(ir(evaluate, "-DABCEVAL_ROOT_BY_BITS"), "by pairs")),
+    ]
+    out = []
+    for name, make in groups:
+        if only is None or name == only:
+            out += make()
     return out
 
 
@@ -694,9 +754,8 @@ def differential(driver):
     return len(wrong)
 
 
-# The claims of a function the driver runs, where their names start with
-# other words than its own.
-CLAIMS_OF = {"scaled": "the scaling (at once)"}
+# What the driver calls a group of claims, where that is another name.
+RUN_AS = {"scaled_by_pairs": "scaled"}
 
 # Faults the claims rule out: each planted alone in a copy of the sources.
 # (file, text, its faulty form, the function whose claims must fail, how the
@@ -719,6 +778,8 @@ FAULTS = [
      "round_to_double", lambda m: [m["s"]]),
     ("src/core/scaled_root.hpp", "dropped = (d & ((std::uint64_t{1} << (-2 * k)) - 1)) != 0;",
      "dropped = (d & ((std::uint64_t{1} << (-2 * k - 1)) - 1)) != 0;", "scaled", lambda m: [m["d"]]),
+    ("src/core/scaled_root.hpp", "dropped = dropped || (n & 3) != 0;", "dropped = dropped || (n & 1) != 0;",
+     "scaled_by_pairs", lambda m: [m["d"]], ("-DABCEVAL_ROOT_BY_BITS",)),
     ("src/core/evaluate.cpp", "const std::uint64_t y2 = (y1 + n / y1) >> 1;", "const std::uint64_t y2 = y1;",
      "root_by_newton", lambda m: [m["n"]]),
     ("src/core/evaluate.cpp", "const std::uint64_t s = y2 - static_cast<std::uint64_t>(y2 * y2 > n);",
@@ -728,11 +789,32 @@ FAULTS = [
 ]
 
 
+def build_driver(clang, tree, flags, objects):
+    """The driver, compiled from a tree's sources at a clang build's flags.
+    A unit whose text, once preprocessed, is one already compiled is not
+    compiled again: a fault changes one or two of the four."""
+    import hashlib
+    os.makedirs(objects, exist_ok=True)
+    compile_flags = ["-std=c++20", "-O3", "-DNDEBUG", *flags, "-I", os.path.join(tree, "src")]
+    made = []
+    for unit in ("tests/proof/driver.cpp", "tests/proof/roundings.cpp", "src/core/evaluate.cpp", "src/core/fixed.cpp"):
+        text = subprocess.run([clang, *compile_flags, "-E", "-P", os.path.join(tree, unit)], check=True,
+                              capture_output=True).stdout
+        made.append(os.path.join(objects, hashlib.sha256(text + repr(flags).encode()).hexdigest() + ".o"))
+        if not os.path.exists(made[-1]):
+            subprocess.run([clang, *compile_flags, "-c", "-o", made[-1] + ".part", os.path.join(tree, unit)], check=True)
+            os.replace(made[-1] + ".part", made[-1])
+    driver = os.path.join(tree, "driver")
+    subprocess.run([clang, "-o", driver, *made], check=True)
+    return driver
+
+
 def plant(clang, source_dir, work):
     """Each fault must be refuted, and its counterexample confirmed by the
     compiled faulty code; returns how many were not."""
     missed = 0
-    for k, (path, text, faulty, function, arguments) in enumerate(FAULTS):
+    for k, (path, text, faulty, function, arguments, *build) in enumerate(FAULTS):
+        flags = build[0] if build else ()
         copy = os.path.join(work, "planted-%d" % k)
         shutil.rmtree(copy, ignore_errors=True)
         shutil.copytree(os.path.join(source_dir, "src"), os.path.join(copy, "src"))
@@ -745,10 +827,12 @@ def plant(clang, source_dir, work):
             continue
         with open(os.path.join(copy, path), "w") as f:
             f.write(source.replace(text, faulty))
-        prefix = CLAIMS_OF.get(function, function)
-        wanted = [c for c in claims(clang, copy, copy) if c[0].startswith(prefix) and "one copy" not in c[0]]
+        wanted = claims(clang, copy, copy, only=function)
         refuted = None
-        for claim in wanted:
+        # The last first: a group's claims run from the narrowest width to
+        # the widest, and most faults show at the widest (a carry, a mask);
+        # all that matters here is that one claim fails.
+        for claim in reversed(wanted):
             name, domain, goal, variables = claim[:4]
             try:
                 check(name, domain, goal, variables)
@@ -765,12 +849,9 @@ def plant(clang, source_dir, work):
             print("NOT REFUTED: %s: %r as %r" % (path, text, faulty))
             missed += 1
             continue
-        driver = os.path.join(copy, "driver")
-        subprocess.run([clang, "-std=c++20", "-O3", "-DNDEBUG", "-I", os.path.join(copy, "src"), "-o", driver,
-                        *[os.path.join(copy, u) for u in ("tests/proof/driver.cpp", "tests/proof/roundings.cpp",
-                                                          "src/core/evaluate.cpp", "src/core/fixed.cpp")]],
-                       check=True)
+        driver = build_driver(clang, copy, flags, os.path.join(work, "objects"))
         args = arguments(refuted[1])
+        function = RUN_AS.get(function, function)
         got = run_driver(driver, [(function, args)])[0]
         want = reference(function, args)
         if got == want:

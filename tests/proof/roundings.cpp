@@ -19,7 +19,9 @@ extern "C" std::uint32_t proved_round_to_single(bool negative, std::uint64_t mag
       .bits;
 }
 
-// The scaling into the roots' domain, a part each.
-extern "C" std::uint64_t proved_scaled_n(std::uint64_t d) { return scaled(d).n; }
-extern "C" bool proved_scaled_dropped(std::uint64_t d) { return scaled(d).dropped; }
-extern "C" int proved_scaled_k(std::uint64_t d) { return scaled(d).k; }
+// The scaling into the roots' domain, its parts in one word: n * 256 +
+// dropped * 128 + k + 64 (n < 2^50 and -64 <= k < 64 for the d it takes).
+extern "C" std::uint64_t proved_scaled(std::uint64_t d) {
+  const Scaled x = scaled(d);
+  return x.n << 8 | static_cast<std::uint64_t>(x.dropped) << 7 | static_cast<std::uint64_t>(x.k + 64);
+}
