@@ -166,6 +166,10 @@ need cmake ctest g++ groff man col
 quiet cmake -S . -B build -DABCEVAL_TESTS=ON
 quiet cmake --build build -j "$jobs"
 tail_lines=3 quiet ctest --test-dir build --output-on-failure -j "$jobs" -LE sweep
+# The proofs are to keep within a minute of one CPU: their time as ctest
+# gives it (each test's time, beside the others that ran with it).
+proof_time=$(grep -E '^proof +=' "$part_log" | tail -1 | sed -E 's/^proof +=  *//')
+if [ -n "$proof_time" ]; then summary+=("the proofs (ctest -L proof, in the GCC part): $proof_time"); fi
 
 # At -O1 with line tables (-g1), as the sanitizers' own guides advise: every
 # report still names its file and line, and the build takes a third of the

@@ -104,11 +104,26 @@ class Control(unittest.TestCase):
         _, _, undefined = f.run([X, Y])
         self.assertTrue(holds(undefined == z3.UGE(Y, 32)))
 
-    def test_a_loop_is_refused(self):
-        f = meaning("  br label %3\n3:\n  %4 = phi i32 [ 0, %2 ], [ %5, %3 ]\n  %5 = add i32 %4, 1\n"
-                    "  %6 = icmp eq i32 %5, %0\n  br i1 %6, label %7, label %3\n7:\n  ret i32 %5")
+    # Counts up from 0 until it reaches x (at least once): x passes.
+    COUNT = ("  br label %3\n3:\n  %4 = phi i32 [ 0, %2 ], [ %5, %3 ]\n  %5 = add i32 %4, 1\n"
+             "  %6 = icmp eq i32 %5, %0\n  br i1 %6, label %7, label %3\n7:\n  ret i32 %5")
+
+    def test_a_loop_is_refused_without_a_bound(self):
         with self.assertRaises(llvm_smt.Unsupported):
-            f.run([X, Y])
+            meaning(self.COUNT).run([X, Y])
+
+    def test_a_loop_is_followed_pass_by_pass_and_past_its_bound_undefined(self):
+        value, _, undefined = meaning(self.COUNT).run([X, Y], trips=5)
+        # Each pass's values leave with it; more passes than the bound, or
+        # none that ends, is undefined.
+        self.assertTrue(holds(z3.Implies(z3.And(z3.UGE(X, 1), z3.ULE(X, 5)), value.term == X)))
+        self.assertTrue(holds(undefined == z3.Or(X == 0, z3.UGT(X, 5))))
+
+    def test_a_loop_of_more_than_one_block_is_refused(self):
+        f = meaning("  br label %3\n3:\n  %4 = phi i32 [ 0, %2 ], [ %5, %6 ]\n  %5 = add i32 %4, 1\n  br label %6\n"
+                    "6:\n  %7 = icmp eq i32 %5, %0\n  br i1 %7, label %8, label %3\n8:\n  ret i32 %5")
+        with self.assertRaises(llvm_smt.Unsupported):
+            f.run([X, Y], trips=5)
 
     def test_an_unknown_instruction_is_refused(self):
         f = meaning("  %3 = fadd float 1.0, 2.0\n  ret i32 %0")

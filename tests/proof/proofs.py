@@ -427,11 +427,10 @@ def root_by_bits_lemma():
         # R < 2^(24 - m) as well: R^2 4^(m+1) <= n < 2^50.
         holds = z3.And(r >= 0, r < 1 << (24 - m), root == 4 * r * b, rest + 4 * r * r * b == n, rest >= 0,
                        rest < 2 * root + 4 * b)
-        out.append(("the root's step by bits keeps its invariant, at B = 4^%d" % m, holds,
+        out.append(("the root's step by bits keeps its invariant, and its state below 2^51, at B = 4^%d" % m,
+                    z3.And(holds, n < N_END),
                     z3.And(root2 == r2 * b, r2 < 1 << (25 - m), rest2 + r2 * r2 * b == n, rest2 >= 0,
-                           rest2 < 2 * root2 + b), [n, r, root, rest]))
-        out.append(("the root's state by bits stays below 2^51, at B = 4^%d" % m, z3.And(holds, n < N_END),
-                    z3.And(root < 1 << 51, rest < 1 << 51), [n, r, root, rest]))
+                           rest2 < 2 * root2 + b, root < 1 << 51, rest < 1 << 51), [n, r, root, rest]))
     out.append(("the root by bits is floor(sqrt(n)) after the step for 4^0, and rest is n less its square",
                 z3.And(r >= 0, root == r, rest + r * r == n, rest >= 0, rest < 2 * root + 1),
                 z3.And(r * r <= n, n < (r + 1) * (r + 1), (rest == 0) == (r * r == n)), [n, r, root, rest]))
@@ -791,16 +790,27 @@ FAULTS = [
 
 def build_driver(clang, tree, flags, objects):
     """The driver, compiled from a tree's sources at a clang build's flags.
-    A unit whose text, once preprocessed, is one already compiled is not
-    compiled again: a fault changes one or two of the four."""
+    A unit whose text and the project's headers it includes are those of
+    one already compiled is not compiled again: a fault changes one or two
+    of the four."""
     import hashlib
+    import re
     os.makedirs(objects, exist_ok=True)
     compile_flags = ["-std=c++20", "-O3", "-DNDEBUG", *flags, "-I", os.path.join(tree, "src")]
+
+    def sources(path, seen):
+        if path not in seen and os.path.exists(path):
+            seen.add(path)
+            with open(path, "rb") as f:
+                text = f.read()
+            yield text
+            for header in re.findall(rb'^#include "([^"]+)"', text, re.M):
+                yield from sources(os.path.join(tree, "src", header.decode()), seen)
+
     made = []
     for unit in ("tests/proof/driver.cpp", "tests/proof/roundings.cpp", "src/core/evaluate.cpp", "src/core/fixed.cpp"):
-        text = subprocess.run([clang, *compile_flags, "-E", "-P", os.path.join(tree, unit)], check=True,
-                              capture_output=True).stdout
-        made.append(os.path.join(objects, hashlib.sha256(text + repr(flags).encode()).hexdigest() + ".o"))
+        key = hashlib.sha256(repr((unit, flags)).encode() + b"".join(sources(os.path.join(tree, unit), set())))
+        made.append(os.path.join(objects, key.hexdigest() + ".o"))
         if not os.path.exists(made[-1]):
             subprocess.run([clang, *compile_flags, "-c", "-o", made[-1] + ".part", os.path.join(tree, unit)], check=True)
             os.replace(made[-1] + ".part", made[-1])
