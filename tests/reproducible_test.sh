@@ -9,7 +9,8 @@
 # name that a platform's build made, as the lists the builds wrote beside
 # them (SUMS, their SHA256SUMS) give them, and each list's downloads must be
 # in the release; a difference names the download and shows diffoscope's
-# summary of where the two differ. The release's dist/ is left in WORK.
+# summary of where the two differ. Its configure steps must warn of nothing.
+# The release's dist/ is left in WORK.
 # Usage: tests/reproducible_test.sh SOURCE_ARCHIVE WORK SUMS...
 # (needs what the release needs, and diffoscope)
 set -euo pipefail
@@ -35,6 +36,11 @@ set -e
 if [ "$status" -ne 0 ]; then
   tail -n 40 "$work/release.log"
   echo "the release made from the source download failed (its whole output: $work/release.log)"
+  exit 1
+fi
+# Its configure steps warn of nothing (a variable given and not used, say).
+if grep -n -A3 "^CMake [A-Za-z ]*Warning" "$work/release.log"; then
+  echo "the release's configure warned (its whole output: $work/release.log)"
   exit 1
 fi
 dist=$src/dist
