@@ -47,6 +47,11 @@ logs=${ABCEVAL_TEST_LOGS:-$(mktemp -d)}
 mkdir -p "$logs"
 part_log=/dev/null
 
+# Wine in a prefix of its own under the run's folder, and so with a server
+# of its own: what this command asks of it (to wait for its server, to end
+# it) touches no other program's Wine, and no other program's touches it.
+export WINEPREFIX="$logs/wine"
+
 # Runs a command with its output kept back unless it fails; then shows the
 # last lines it printed, and names the log that holds the part's whole output.
 quiet() {
@@ -143,10 +148,13 @@ part() {
   echo "== $1 (${SECONDS} s in)"
 }
 sweeps_pid=""
-wine_server_kept=""
+beside_pid=""
+wine_servers_kept=()
 finish() {
   local status=$?
-  if [ -n "$wine_server_kept" ]; then wineserver -k 2>/dev/null || true; fi
+  if [ -n "$beside_pid" ]; then kill "$beside_pid" 2>/dev/null || true; fi
+  local prefix
+  for prefix in "${wine_servers_kept[@]}"; do WINEPREFIX=$prefix wineserver -k 2>/dev/null || true; done
   # The background checks end with the command.
   if [ -n "$sweeps_pid" ]; then
     pkill -P "$sweeps_pid" 2>/dev/null || true
@@ -265,23 +273,42 @@ if have x86_64-w64-mingw32-g++-posix x86_64-w64-mingw32-windres wine wineserver 
   # again, with the prefix's services, which hold that test's pipes open
   # (the test waits for their end), or finds it going ("recvmsg: Connection
   # reset by peer"). A running server cannot be made to stay, so the first
-  # one is let go first; where one stays (another program's), it serves.
-  wine cmd /c exit >/dev/null 2>&1 || true
-  timeout 30 wineserver -w || true
-  if wineserver -p 2>/dev/null; then
-    wine_server_kept=yes
-    # The services started now, with nothing of a test's to hold.
+  # one is let go first.
+  wine_ready() {
+    mkdir -p "$WINEPREFIX"
     wine cmd /c exit >/dev/null 2>&1 || true
-  fi
+    timeout 30 wineserver -w || true
+    if wineserver -p 2>/dev/null; then
+      wine_servers_kept+=("$WINEPREFIX")
+      # The services started now, with nothing of a test's to hold.
+      wine cmd /c exit >/dev/null 2>&1 || true
+    fi
+  }
+  # The two suites run at once, each in a prefix of its own: that neither
+  # breaks the other is what shows that a run beside another Wine user
+  # passes.
+  beside_prefix="$logs/wine-beside"
+  wine_ready
+  WINEPREFIX=$beside_prefix wine_ready
   quiet cmake -S . -B build-windows -DCMAKE_TOOLCHAIN_FILE=cmake/mingw-w64-x86_64.cmake
   quiet cmake --build build-windows -j "$jobs"
-  tail_lines=3 quiet ctest --test-dir build-windows --output-on-failure -j "$jobs"
   # The tests of the built program through pipes and files, against abceval.exe:
   # in a folder of their own, so that the everyday build's ctest never runs
   # them against whatever abceval.exe was built last.
   quiet cmake -S . -B build-wine -DABCEVAL_TESTS=ON -DABCEVAL_WINDOWS_EXE="$PWD/build-windows/abceval.exe"
   quiet cmake --build build-wine -j "$jobs" --target program_tests_wine
-  tail_lines=3 quiet ctest --test-dir build-wine --output-on-failure -j "$jobs" -R '^wine\.'
+  (
+    export WINEPREFIX=$beside_prefix
+    tail_lines=3 quiet ctest --test-dir build-wine --output-on-failure -j "$jobs" -R '^wine\.'
+  ) &
+  beside_pid=$!
+  tail_lines=3 quiet ctest --test-dir build-windows --output-on-failure -j "$jobs"
+  if ! wait "$beside_pid"; then
+    beside_pid=""
+    echo "failed: the tests of the built program under Wine, in $beside_prefix (the part's output: $part_log)"
+    exit 1
+  fi
+  beside_pid=""
 fi
 
 part "MS-DOS: abceval.com built by clang and lld, tested in DOSBox (headless, and its console under Xvfb)"

@@ -3,6 +3,7 @@ batch file run in it, either headless or in a window under Xvfb that keys are
 typed into with xdotool."""
 
 import os
+import select
 import shutil
 import subprocess
 import tempfile
@@ -129,20 +130,29 @@ class Display:
                 if os.environ.get("CI"):
                     raise AssertionError(f"missing: {tool}")
                 raise unittest.SkipTest(f"no {tool}")
-        self.number = None
-        for number in range(90, 140):
-            if not os.path.exists(f"/tmp/.X11-unix/X{number}") and not os.path.exists(f"/tmp/.X{number}-lock"):
-                self.number = number
-                break
-        self.server = subprocess.Popen(["Xvfb", f":{self.number}", "-screen", "0", "1024x768x24", "-nolisten", "tcp"],
+        # The server takes a free display number itself, under its own lock
+        # (/tmp/.X<n>-lock, made atomically), and writes it when it is ready:
+        # a number looked for and then taken could be taken by another
+        # program, or another run of these tests, in between.
+        ready, told = os.pipe()
+        self.server = subprocess.Popen(["Xvfb", "-displayfd", str(told), "-screen", "0", "1024x768x24",
+                                        "-nolisten", "tcp"], pass_fds=(told,),
                                        stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL)
+        os.close(told)
+        number = b""
+        deadline = time.monotonic() + 10
+        with os.fdopen(ready, "rb") as said:
+            while not number.endswith(b"\n"):
+                if time.monotonic() > deadline or self.server.poll() is not None:
+                    self.server.kill()
+                    raise AssertionError("Xvfb did not start")
+                chunk = said.read1(16) if select.select([said], [], [], 0.1)[0] else b""
+                if chunk == b"" and self.server.poll() is not None:
+                    raise AssertionError("Xvfb ended before it named its display")
+                number += chunk
+        self.number = int(number)
         self.env = dict(os.environ, DISPLAY=f":{self.number}", SDL_AUDIODRIVER="dummy")
         self.env.pop("SDL_VIDEODRIVER", None)
-        deadline = time.monotonic() + 10
-        while not os.path.exists(f"/tmp/.X11-unix/X{self.number}"):
-            if time.monotonic() > deadline:
-                raise AssertionError("Xvfb did not start")
-            time.sleep(0.05)
 
     def xdotool(self, *args):
         return subprocess.run(["xdotool", *args], env=self.env, check=True, stdout=subprocess.PIPE,
