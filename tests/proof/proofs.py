@@ -612,8 +612,25 @@ def claims(clang, source_dir, work, only=None):
         return [(name + " (one copy)", d, g, v) for name, d, g, v in round_shift_claims(size_first, shared[0])
                 ] if shared else []
 
+    # The DOS build's own flags (cmake/msdos.cmake): 16-bit code, size
+    # first, the root by bits. Its round_shift is one copy that the others
+    # call, and a call is what the reader refuses, so of it the parts that
+    # call nothing are proved here: round_shift and the scaling by pairs.
+    dos = ("-m16", "-march=i386", "-mregparm=3", "-freg-struct-return", "-fno-exceptions", "-fno-rtti",
+           "-fno-asynchronous-unwind-tables", "-fno-pic", "-fno-stack-protector", "-Os", "-DABCEVAL_SIZE_FIRST",
+           "-DABCEVAL_ROOT_BY_BITS")
+
+    def dos_round_shift():
+        module = ir(roundings, *dos)
+        shared = [n for n in module.names() if "round_shift" in n and not n.startswith("proved")]
+        if len(shared) != 1:
+            raise llvm_smt.Unsupported("the DOS build's round_shift is not one copy: %s" % shared)
+        return [(name + " (the DOS build)", d, g, v) for name, d, g, v in round_shift_claims(module, shared[0])]
+
     groups = [
         ("round_shift", lambda: round_shift_claims(ir(roundings))),
+        ("round_shift (the DOS build)", dos_round_shift),
+        ("scaled (the DOS build)", lambda: scaled_claims(ir(roundings, *dos), "the DOS build")),
         ("round_to_single", lambda: round_to_single_claims(ir(roundings))),
         ("round_to_double", lambda: round_to_double_claims(ir(evaluate))),
         ("round_shift (one copy)", one_copy),
