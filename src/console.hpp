@@ -136,7 +136,14 @@ class Input {
   [[maybe_unused]] void* wait_context_ = nullptr;
   // Whether a read may wait at all (not a file's), once asked: 0 not yet, 1 no, 2 yes.
   [[maybe_unused]] unsigned char may_wait_ = 0;
+  // Large where there is room: a batch's reads are then few. The .com's
+  // one 64 KiB segment holds its code, data and stack, and the page's
+  // memory grows by pages of 64 KiB: there size comes first.
+#if defined(ABCEVAL_SIZE_FIRST)
   unsigned char buffer_[4096];
+#else
+  unsigned char buffer_[65536];
+#endif
 };
 
 // Takes the terminal for the key wait before the results are written, so
