@@ -24,7 +24,7 @@ import time
 here = os.path.dirname(os.path.abspath(__file__))
 build = sys.argv[1] if len(sys.argv) > 1 else os.path.join(here, "..", "build")
 program = os.path.join(build, "abceval")
-runs = 7
+runs = 9
 
 
 def triples_file(folder, n):
@@ -46,12 +46,16 @@ def run(command, source, out, cpu):
 
 
 def interleaved_medians(commands, source, outs, cpu):
-    """The median seconds of each command, the commands taking turns."""
+    """The median seconds of each command, the commands taking turns, and
+    the median of the rounds' ratios of the first to the second: a round's
+    programs meet the same state of the machine, which a ratio of medians
+    taken over different rounds does not hold to."""
     times = [[] for _ in commands]
     for _ in range(runs):
         for k, command in enumerate(commands):
             times[k].append(run(command, source, outs[k], cpu))
-    return [statistics.median(t) for t in times]
+    ratio = statistics.median(a / b for a, b in zip(times[0], times[1]))
+    return [statistics.median(t) for t in times], ratio
 
 
 def differing_lines(one, other):
@@ -82,7 +86,7 @@ def main():
         names = ["abceval --batch", "the hardware-float floor", "the plain C loop", "the I/O floor"]
         commands = [[program, "--batch"], [built["float_floor"]], [built["batch_loop"]], [built["io_floor"]]]
         outs = [os.path.join(folder, f"out-{k}.txt") for k in range(len(commands))]
-        seconds = interleaved_medians(commands, million, outs, cpu)
+        seconds, ratio = interleaved_medians(commands, million, outs, cpu)
         floor_differs = differing_lines(outs[0], outs[1])
         loop_differs = differing_lines(outs[0], outs[2])
         core = json.loads(subprocess.run(
@@ -97,7 +101,7 @@ def main():
     for name, t in zip(names, seconds):
         print(f"  {name + ':':27} {t:.3f} s, {t / n * 1e9:4.0f} ns per triple, "
               f"{t / seconds[0]:.2f} times abceval's time")
-    print(f"  abceval takes {seconds[0] / seconds[1]:.2f} times the hardware-float floor "
+    print(f"  abceval takes {ratio:.2f} times the hardware-float floor, the median of the rounds' ratios "
           f"({floor_differs} of the floor's lines differ from the batch's, {loop_differs} of the plain loop's)")
     print(f"  the core alone (Core):      {core_ns:.0f} ns per triple "
           f"(the batch takes {seconds[0] / n * 1e9 / core_ns:.2f} times that)")

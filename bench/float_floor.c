@@ -1,11 +1,14 @@
 /* The hardware-float floor for the batch: what a C program that uses the
    processor's floating point, and nothing slower than it must, takes for
-   the same rows. The input read in large blocks and scanned by a pointer;
+   the same rows. The input read in large blocks and scanned by a pointer,
+   with no call per byte (bench/floor_io.h);
    the radicand in 64-bit integers, rounded to double by the conversion,
    its root by the hardware's sqrt and rounded again to float; t in double
    and rounded to float; each value written by a hand-written fixed-point
    formatter (six decimals through doubles, two digits a step, a whole
-   value at once); one large write at a time.
+   value at once: for the values of these rows, mostly of few digits, the
+   pairs taken from the low end, as many as there are, were faster here
+   than ten digits from independent divisions); one large write at a time.
    Its rows are the batch's on ordinary inputs, but not on every input: its
    root is rounded twice, and its decimals through doubles. Built with -O2;
    reads standard input, writes standard output. */

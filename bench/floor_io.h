@@ -1,30 +1,43 @@
 /* The reading and writing that the batch's floors share (bench/float_floor.c,
    bench/io_floor.c): 64 KiB blocks in and out, and a pointer over the block
-   taken in, one byte at a time. */
+   taken in, as a careful C programmer scans it: one loop over the block's
+   bytes, a refill only where a number could reach past the block's end (the
+   bytes not yet taken moved to its front first), and a byte that is no
+   digit or blank kept past the last byte read, so that the loops need no
+   bound. */
 #ifndef ABCEVAL_BENCH_FLOOR_IO_H
 #define ABCEVAL_BENCH_FLOOR_IO_H
 
 #include <stddef.h>
 #include <stdint.h>
+#include <string.h>
 #include <unistd.h>
 
-static unsigned char in[1 << 16];
+enum { block = 1 << 16, longest = 32 };
+static unsigned char in[block + 1];
 static char out[1 << 16];
-static size_t in_at, in_end, out_at;
+static const unsigned char* at = in;
+static const unsigned char* end = in;
+static size_t out_at;
 static int ended;
 
-static int next_byte(void) {
-  if (in_at == in_end) {
-    if (ended) return -1;
-    ssize_t n = read(0, in, sizeof in);
+/* The bytes from `at` on moved to the front and the rest of the block read;
+   the end marked by a byte that stops every loop below. */
+static void refill(void) {
+  size_t kept = (size_t)(end - at);
+  memmove(in, at, kept);
+  at = in;
+  end = in + kept;
+  while (!ended && (size_t)(end - in) < block) {
+    ssize_t n = read(0, (unsigned char*)end, block - (size_t)(end - in));
     if (n <= 0) {
       ended = 1;
-      return -1;
+      break;
     }
-    in_at = 0;
-    in_end = (size_t)n;
+    end += n;
+    if ((size_t)(end - in) >= longest) break;
   }
-  return in[in_at++];
+  *(unsigned char*)end = 'x';
 }
 
 static void flush(void) {
@@ -37,18 +50,31 @@ static void flush(void) {
   out_at = 0;
 }
 
-/* One number's low 16 bits, or 0 with *ok cleared at the end. */
+static int blank(unsigned char ch) { return ch == ' ' || (ch >= '\t' && ch <= '\r'); }
+
+/* One number's low 16 bits, or 0 with *ok cleared at the end. A number of
+   more than `longest` bytes is not read whole: the rows do not have one. */
 static short number(int* ok) {
-  int ch = next_byte();
-  while (ch == ' ' || (ch >= '\t' && ch <= '\r')) ch = next_byte();
-  int negative = ch == '-';
-  if (ch == '-' || ch == '+') ch = next_byte();
-  if (ch < '0' || ch > '9') {
+  for (;;) {
+    while (blank(*at)) ++at;
+    if (at != end) break;
+    if (ended) {
+      *ok = 0;
+      return 0;
+    }
+    refill();
+  }
+  if (end - at < longest && !ended) refill();
+  const unsigned char* p = at;
+  int negative = *p == '-';
+  if (*p == '-' || *p == '+') ++p;
+  if (*p < '0' || *p > '9') {
     *ok = 0;
     return 0;
   }
   uint32_t m = 0;
-  for (; ch >= '0' && ch <= '9'; ch = next_byte()) m = m * 10 + (uint32_t)(ch - '0');
+  for (; *p >= '0' && *p <= '9'; ++p) m = m * 10 + (uint32_t)(*p - '0');
+  at = p;
   return (short)(uint16_t)(negative ? 0u - m : m);
 }
 
