@@ -29,7 +29,10 @@ set +e
   set -e
   umask 002
   cd "$src"
-  TZ=Pacific/Kiritimati LC_ALL=de_DE.UTF-8 cmake --workflow --preset release
+  # As a user makes it: without the flags the test command gives its own
+  # builds (-Werror, under which CMake's probe of the compiler's ABI fails
+  # and its install folders then warn).
+  env -u CXXFLAGS -u CFLAGS -u LDFLAGS TZ=Pacific/Kiritimati LC_ALL=de_DE.UTF-8 cmake --workflow --preset release
 ) >"$work/release.log" 2>&1
 status=$?
 set -e
