@@ -147,7 +147,10 @@ Read Input::refill(void* self, const unsigned char*& first, const unsigned char*
   if (input.held_ != 0) return Read::end;
   // A typed line is at most 128 bytes, so one read takes in the whole line
   // that holds the last value, and none of it is left for the key wait.
-  const int got = read_some(input_handle, input.buffer_, sizeof input.buffer_, error);
+  // One DOS read takes at most 65,535 bytes: the .com's buffer is smaller
+  // (size first), the buffer of a host's test of this layer is not.
+  constexpr std::size_t most = sizeof input.buffer_ < 0xFFFFu ? sizeof input.buffer_ : 0xFFFFu;
+  const int got = read_some(input_handle, input.buffer_, static_cast<std::uint16_t>(most), error);
   if (got < 0) return Read::error;
   if (got == 0) return Read::end;
   std::uint16_t info = 0;
