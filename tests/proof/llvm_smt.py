@@ -317,19 +317,13 @@ class Function:
             set_(Value(r, p))
             return None
 
-        m = re.fullmatch(r"getelementptr inbounds \[(\d+) x (i\d+)\], \[\d+ x i\d+\]\* (@[\w.$]+), i64 0, i64 (\S+)", text)
-        if m:
-            count, elem, table, index = m.groups()
-            i = operand("i64", index)
-            undefined.append(z3.And(here, z3.Or(i.poison, z3.UGE(i.term, int(count)))))
-            set_(Value(("table", table, i.term), i.poison))
-            return None
-
-        m = re.fullmatch(r'getelementptr inbounds (%"[^"]+"|%[\w.]+), (?:%"[^"]+"|%[\w.]+)\* (@[\w.$]+), i64 0, i32 0, '
-                         r"i64 (\S+)", text)
-        if m and m.group(2) in self.module.tables:
-            # The array that is a table's one field.
-            _, table, index = m.groups()
+        # An entry of a constant table: an array's, or that of the array that
+        # is a struct's one field. Past its end is undefined.
+        m = (re.fullmatch(r"getelementptr inbounds \[\d+ x i\d+\], \[\d+ x i\d+\]\* (@[\w.$]+), i64 0, i64 (\S+)", text)
+             or re.fullmatch(r'getelementptr inbounds (?:%"[^"]+"|%[\w.]+), (?:%"[^"]+"|%[\w.]+)\* (@[\w.$]+), i64 0, '
+                             r"i32 0, i64 (\S+)", text))
+        if m and m.group(1) in self.module.tables:
+            table, index = m.groups()
             i = operand("i64", index)
             undefined.append(z3.And(here, z3.Or(i.poison, z3.UGE(i.term, len(self.module.tables[table][1])))))
             set_(Value(("table", table, i.term), i.poison))

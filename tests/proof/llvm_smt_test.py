@@ -144,25 +144,22 @@ class Steps(unittest.TestCase):
 
 class Memory(unittest.TestCase):
     def test_a_constant_table_is_read_and_its_end_kept(self):
-        module = llvm_smt.Module(
-            "@t = private unnamed_addr constant [3 x i32] [i32 7, i32 11, i32 13], align 4\n"
-            "define dso_local i32 @f(i32 noundef %0) {\n  %2 = zext i32 %0 to i64\n"
-            "  %3 = getelementptr inbounds [3 x i32], [3 x i32]* @t, i64 0, i64 %2\n"
-            "  %4 = load i32, i32* %3, align 4\n  ret i32 %4\n}\n")
-        value, _, undefined = module.function("f").run([X])
-        self.assertTrue(holds(z3.Implies(X == 1, value.term == 11)))
-        self.assertTrue(holds(undefined == z3.UGE(X, 3)))
-
-    def test_a_table_in_a_struct_of_its_own_is_read_and_its_end_kept(self):
-        module = llvm_smt.Module(
-            '%"struct.T" = type { [3 x i32] }\n'
-            '@t = internal unnamed_addr constant %"struct.T" { [3 x i32] [i32 7, i32 11, i32 13] }, align 4\n'
-            "define dso_local i32 @f(i32 noundef %0) {\n  %2 = zext i32 %0 to i64\n"
-            '  %3 = getelementptr inbounds %"struct.T", %"struct.T"* @t, i64 0, i32 0, i64 %2\n'
-            "  %4 = load i32, i32* %3, align 4\n  ret i32 %4\n}\n")
-        value, _, undefined = module.function("f").run([X])
-        self.assertTrue(holds(z3.Implies(X == 2, value.term == 13)))
-        self.assertTrue(holds(undefined == z3.UGE(X, 3)))
+        # An array of its own, and an array that is a struct's one field.
+        forms = {
+            "array": ("@t = private unnamed_addr constant [3 x i32] [i32 7, i32 11, i32 13], align 4\n",
+                      "getelementptr inbounds [3 x i32], [3 x i32]* @t, i64 0, i64 %2"),
+            "struct": ('%"struct.T" = type { [3 x i32] }\n'
+                       '@t = internal unnamed_addr constant %"struct.T" { [3 x i32] [i32 7, i32 11, i32 13] }, align 4\n',
+                       'getelementptr inbounds %"struct.T", %"struct.T"* @t, i64 0, i32 0, i64 %2'),
+        }
+        for form, (table, address) in forms.items():
+            with self.subTest(form):
+                module = llvm_smt.Module(table + "define dso_local i32 @f(i32 noundef %0) {\n  %2 = zext i32 %0 to i64\n"
+                                         "  %3 = " + address + "\n  %4 = load i32, i32* %3, align 4\n  ret i32 %4\n}\n")
+                value, _, undefined = module.function("f").run([X])
+                self.assertTrue(holds(z3.Implies(X == 1, value.term == 11)))
+                self.assertTrue(holds(z3.Implies(X == 2, value.term == 13)))
+                self.assertTrue(holds(undefined == z3.UGE(X, 3)))
 
     def test_other_memory_is_any_value(self):
         f = meaning("  %3 = load i32, i32* %1, align 4\n  ret i32 %3", params="i32 noundef %0, i32* %1")
