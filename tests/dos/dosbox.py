@@ -139,17 +139,19 @@ class Display:
                                         "-nolisten", "tcp"], pass_fds=(told,),
                                        stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL)
         os.close(told)
+        # A server that ends closes the pipe: its end is read as no bytes.
         number = b""
         deadline = time.monotonic() + 10
         with os.fdopen(ready, "rb") as said:
             while not number.endswith(b"\n"):
-                if time.monotonic() > deadline or self.server.poll() is not None:
+                if time.monotonic() > deadline:
                     self.server.kill()
                     raise AssertionError("Xvfb did not start")
-                chunk = said.read1(16) if select.select([said], [], [], 0.1)[0] else b""
-                if chunk == b"" and self.server.poll() is not None:
-                    raise AssertionError("Xvfb ended before it named its display")
-                number += chunk
+                if select.select([said], [], [], 0.1)[0]:
+                    chunk = said.read1(16)
+                    if not chunk:
+                        raise AssertionError("Xvfb ended before it named its display")
+                    number += chunk
         self.number = int(number)
         self.env = dict(os.environ, DISPLAY=f":{self.number}", SDL_AUDIODRIVER="dummy")
         self.env.pop("SDL_VIDEODRIVER", None)
