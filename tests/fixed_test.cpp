@@ -97,13 +97,26 @@ TEST(ExactText, HasEveryDecimalAndAtLeastSix) {
 
 namespace {
 
-std::string digits_text(std::uint32_t n) {
-  // Bytes past the count stay as they were: '#' marks them.
-  char out[12];
+using Writer = std::size_t (*)(std::uint32_t, char*);
+
+// The program's writer, and each of its two forms where this build has it.
+const std::pair<const char*, Writer> writers[] = {
+    {"decimal_digits", abceval::decimal_digits},
+    {"decimal_digits_by_pairs", abceval::decimal_digits_by_pairs},
+#if defined(ABCEVAL_BY_WORDS)
+    {"decimal_digits_by_words", abceval::decimal_digits_by_words},
+#endif
+};
+
+std::string digits_text(Writer write, std::uint32_t n) {
+  // The room may be written past the count; the bytes past the room stay
+  // as they were: '#' marks them.
+  char out[abceval::digits_room + 8];
   for (char& ch : out) ch = '#';
-  const std::size_t count = abceval::decimal_digits(n, out);
-  for (std::size_t i = count; i != sizeof out; ++i) {
-    if (out[i] != '#') return "wrote past its count";
+  const std::size_t count = write(n, out);
+  if (count > abceval::digits_room) return "a count past the room";
+  for (std::size_t i = abceval::digits_room; i != sizeof out; ++i) {
+    if (out[i] != '#') return "wrote past its room";
   }
   return {out, count};
 }
@@ -131,7 +144,9 @@ TEST(DecimalDigits, AgreeWithTheCLibraryAtEverySwitchPointAndASample) {
   }
   std::mt19937 gen(11);
   for (int i = 0; i != 200'000; ++i) values.push_back(static_cast<std::uint32_t>(gen() >> (gen() % 32)));
-  for (const std::uint32_t n : values) ASSERT_EQ(digits_text(n), printf_digits(n)) << n;
+  for (const auto& [name, write] : writers) {
+    for (const std::uint32_t n : values) ASSERT_EQ(digits_text(write, n), printf_digits(n)) << name << " " << n;
+  }
 }
 
 }  // namespace

@@ -24,7 +24,7 @@ std::string_view row_text(const std::int16_t* values, const Results& r, Decimals
       const int v = values[i];
       room[n] = '-';
       n += v < 0 ? 1u : 0u;
-      n += decimal_digits(static_cast<std::uint32_t>(v < 0 ? -v : v), room + n);
+      n += short_decimal_digits(static_cast<std::uint32_t>(v < 0 ? -v : v), room + n);
       put(between);
     }
   }
@@ -68,6 +68,10 @@ BatchOutcome run_batch(ByteSource& in, Rows out, Said said, const BatchStyle& st
     int read = 0;
     Scan scan{};
     std::uint32_t at[3] = {};  // the line of each value, counted from 0: a store, not a branch
+#if defined(ABCEVAL_BY_WORDS)
+    // Nearly every triple at once; any other the number-by-number way.
+    if (scan_triple(in, lines, v, at)) read = 3;
+#endif
     for (; read != 3; ++read) {
       scan = scan_number(in, lines, &taken);
       if (scan.found != Found::number) break;

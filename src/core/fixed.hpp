@@ -2,24 +2,90 @@
 #pragma once
 
 #include <cstddef>
+#include <bit>
 #include <cstdint>
 
+#include "core/expect.hpp"
 #include "core/single.hpp"
+#include "core/words.hpp"
 
 namespace abceval {
 
-// Writes the decimal digits of n into out (at least 10 bytes, not
-// terminated) and returns their count: two digits a step in 32-bit
-// arithmetic, which the 16-bit build divides in one instruction, each
-// written in place from the last back.
+// Room for decimal_digits: the ten digits of the largest 32-bit value.
+inline constexpr std::size_t digits_room = 10;
+
+// Writes the decimal digits of n into out (digits_room bytes, not
+// terminated) and returns their count. The bytes of the room past the
+// count may be written too: the writer for 64-bit machines stores its
+// digits eight at once (decimal_digits_by_words), the others two at a step
+// in 32-bit arithmetic, which the 16-bit build divides in one instruction
+// (decimal_digits_by_pairs). Both are here for the tests, which hold them
+// to each other and to the C library.
 std::size_t decimal_digits(std::uint32_t n, char* out);
+std::size_t decimal_digits_by_pairs(std::uint32_t n, char* out);
+#if defined(ABCEVAL_BY_WORDS)
+std::size_t decimal_digits_by_words(std::uint32_t n, char* out);
+#endif
 
-// Room for the longest text: a sign, 20 integer digits, the point and six decimals.
-inline constexpr std::size_t fixed_max = 28;
+// The count of decimal digits of w, at least one, from its bit width b:
+// 1233 / 4096 is log10(2) from below, close enough that every w of width b
+// has t or t + 1 digits, t = floor(b * 1233 / 4096) <= 9, and w has t + 1
+// exactly when w >= 10^t. w | 1 has w's count (10^t - 1 is odd). (The
+// count changes only at a power of ten, and t only at a power of two: the
+// tests take both sides of each.)
+inline std::size_t digit_count(std::uint32_t w) {
+  static constexpr std::uint32_t powers[10] = {1, 10, 100, 1'000, 10'000, 100'000, 1'000'000, 10'000'000, 100'000'000,
+                                        1'000'000'000};
+  const std::uint32_t v = w | 1u;
+  const auto t = static_cast<std::size_t>(std::bit_width(v) * 1233 >> 12);
+  return t + (v >= powers[t] ? 1 : 0);
+}
 
-// Writes v into out (at least fixed_max bytes, not terminated) and returns
-// the length. The decimals are the exact value rounded to a multiple of
-// 10^-6, ties to even; the text starts with "-" when the sign bit is set.
+#if defined(ABCEVAL_BY_WORDS)
+
+// The eight decimal digits of u < 10^8, leading zeros and all, as the bytes
+// of one word, the first digit the lowest byte.
+inline std::uint64_t eight_digits(std::uint32_t u) {
+  ABCEVAL_EXPECT(u < 100'000'000u);
+  // Halves of four digits in the word's two 32-bit lanes, the high half in
+  // the low lane (the first in memory); then each lane split at 100 into
+  // two 16-bit lanes, and each of those at 10 into two bytes, the quotient
+  // below. No lane carries into the next: x * 10486 < 2^27 for x < 10^4,
+  // and (x * 10486) >> 20 is x / 100 there; y * 103 < 2^14 for y < 100,
+  // and (y * 103) >> 10 is y / 10 there.
+  std::uint64_t x = (u / 10'000) | (std::uint64_t{u % 10'000} << 32);
+  const std::uint64_t hundreds = ((x * 10486) >> 20) & 0x0000'007F'0000'007Fu;
+  x = hundreds | ((x - hundreds * 100) << 16);
+  const std::uint64_t tens = ((x * 103) >> 10) & 0x000F'000F'000F'000Fu;
+  x = tens | ((x - tens * 10) << 8);
+  return x | each_byte('0');
+}
+
+#endif
+
+// decimal_digits for n below 10^8, as every value read is: inline, for the
+// row of a batch.
+inline std::size_t short_decimal_digits(std::uint32_t n, char* out) {
+#if defined(ABCEVAL_BY_WORDS)
+  ABCEVAL_EXPECT(n < 100'000'000u);
+  // The last `count` of the eight digits, moved to the word's first bytes.
+  const std::size_t count = digit_count(n);
+  store_word(out, eight_digits(n) >> (64 - 8 * count));
+  return count;
+#else
+  return decimal_digits(n, out);
+#endif
+}
+
+// Room for the longest text, a sign, 20 integer digits, the point and six
+// decimals, and one byte more, which the point and decimals' one store on a
+// 64-bit machine writes.
+inline constexpr std::size_t fixed_max = 29;
+
+// Writes v into out (fixed_max bytes, not terminated) and returns the
+// length; the room past it may be written too. The decimals are the exact
+// value rounded to a multiple of 10^-6, ties to even; the text starts with
+// "-" when the sign bit is set.
 // v must be finite with |v| < 2^64.
 std::size_t fixed(Single v, char* out);
 

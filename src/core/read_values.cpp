@@ -1,6 +1,9 @@
 #include "core/read_values.hpp"
 
+#include <bit>
+
 #include "core/int16.hpp"
+#include "core/words.hpp"
 
 namespace abceval {
 
@@ -52,6 +55,40 @@ struct Magnitude {
   }
 };
 
+#if defined(ABCEVAL_BY_WORDS)
+
+// The digits that start the eight bytes of w (the first in memory lowest):
+// their count and value when there are from one to seven of them, and a
+// count of 0 at none or eight (the number may go on past the word).
+struct WordDigits {
+  unsigned count;
+  std::uint32_t value;  // below 10^7
+};
+
+WordDigits digits_in_word(std::uint64_t w) {
+  // x is each byte less '0': a digit's byte is 0 to 9, below 16 with 6
+  // added. A byte of another has a high nibble in x or in x + 6; the carry
+  // of x + 6 out of a byte (x >= 0xFA) goes only into the bytes after it,
+  // past the first that is no digit, which is all that counts.
+  const std::uint64_t x = w ^ each_byte('0');
+  const std::uint64_t others = (x | (x + each_byte(6))) & each_byte(0xF0);
+  // Eight digits leave no byte marked; 64 >> 3 is then 8, none of 1 to 7.
+  const auto count = static_cast<unsigned>(std::countr_zero(others)) >> 3;
+  if (count == 0 || count == 8) return {0, 0};
+  // The digits moved to the top of the word, zeros before them, and then
+  // joined pair by pair: bytes into 16-bit lanes of two digits, those into
+  // 32-bit lanes of four, those into one value of eight, each lane's upper
+  // part times 10, 100 or 10^4 added to its lower (the first digit is the
+  // lowest byte, and so the most significant).
+  std::uint64_t v = x << (8 * (8 - count));
+  v = ((v & each_byte(0x0F)) * (10 * 256 + 1)) >> 8;
+  v = ((v & 0x00FF'00FF'00FF'00FFu) * (100 * 65536 + 1)) >> 16;
+  v = ((v & 0x0000'FFFF'0000'FFFFu) * (10'000 * (std::uint64_t{1} << 32) + 1)) >> 32;
+  return {count, static_cast<std::uint32_t>(v)};
+}
+
+#endif
+
 // The scan in place, while the refill's bytes hold the whole number and the
 // byte after it: the same steps as scan_number's below, with a pointer
 // where it takes a byte at a time. It gives up (false, nothing taken, no
@@ -78,7 +115,21 @@ bool scan_in_place(ByteSource& in, std::uint32_t& lines, Taken* word, Scan& scan
     scan = {Found::other, 0, {}};
   } else {
     Magnitude magnitude;
-    for (unsigned digit; p != end && (digit = static_cast<unsigned>(*p) - '0') < 10; ++p) magnitude.add(digit);
+#if defined(ABCEVAL_BY_WORDS)
+    // Eight bytes at once, where eight are there and fewer are digits, as
+    // nearly every number of a batch is: the same Magnitude from the same
+    // digits (below 10^7, far from 2^32), without a branch per digit.
+    const WordDigits digits = end - p >= 8 ? digits_in_word(load_word(p)) : WordDigits{0, 0};
+    if (digits.count != 0) {
+      magnitude.m = digits.value;
+      magnitude.seen = digits.value;
+      p += digits.count;
+    } else {
+#endif
+      for (unsigned digit; p != end && (digit = static_cast<unsigned>(*p) - '0') < 10; ++p) magnitude.add(digit);
+#if defined(ABCEVAL_BY_WORDS)
+    }
+#endif
     if (p == end || (word != nullptr && !is_blank(*p))) return false;
     scan = magnitude.number(static_cast<Sign>(minus));
   }
@@ -137,6 +188,41 @@ Scan scan_number(ByteSource& in, std::uint32_t& lines, Taken* word) {
   if (scan_in_place(in, lines, word, scan)) return scan;
   return scan_by_bytes(in, lines, word);
 }
+
+#if defined(ABCEVAL_BY_WORDS)
+
+bool scan_triple(ByteSource& in, std::uint32_t& lines, std::int16_t (&values)[3], std::uint32_t (&at)[3]) {
+  const unsigned char* p = in.first();
+  const unsigned char* const end = in.last();
+  std::uint32_t line_feeds = lines;
+  for (int i = 0; i != 3; ++i) {
+    for (; p != end && is_blank(*p); ++p) line_feeds += *p == '\n' ? 1 : 0;
+    // A sign and the word of eight bytes after it, in the bytes given.
+    if (end - p < 9) return false;
+    // The sign in arithmetic, as scan_in_place takes it; the words after
+    // no sign and after one both loaded while it is worked out, so that
+    // the load waits for nothing but the blanks.
+    const std::uint64_t unsigned_word = load_word(p);
+    const std::uint64_t signed_word = load_word(p + 1);
+    const unsigned first = static_cast<unsigned char>(unsigned_word);
+    const unsigned minus = ((first ^ '-') - 1) >> 31;
+    const unsigned sign = minus | ((first ^ '+') - 1) >> 31;
+    p += sign;
+    const WordDigits digits = digits_in_word(sign != 0 ? signed_word : unsigned_word);
+    // No digit, eight or more, or a word that goes on: scan_number's.
+    if (digits.count == 0 || !is_blank(p[digits.count])) return false;
+    p += digits.count;
+    // Below 10^7: its 16 bits, negated where due as narrow() does.
+    const std::uint32_t all = 0u - minus;
+    values[i] = low16((digits.value ^ all) - all);
+    at[i] = line_feeds;
+  }
+  in.skip_to(p);
+  lines = line_feeds;
+  return true;
+}
+
+#endif
 
 Values read_values(ByteSource& in) {
   Values v;

@@ -5,6 +5,7 @@
 #include <cstdint>
 
 #include "core/single.hpp"
+#include "core/words.hpp"
 
 namespace abceval {
 
@@ -132,6 +133,17 @@ struct Taken {
 // starts like one and goes on (3.5, 12x, 1,2) is `other`, with what was
 // taken of it in `word`; so is a sign that no digit follows.
 Scan scan_number(ByteSource& in, std::uint32_t& lines, Taken* word = nullptr);
+
+#if defined(ABCEVAL_BY_WORDS)
+// A batch's next triple taken at once, where it lies whole in the bytes of
+// the last refill and each number is a sign and one to seven digits ending
+// at a blank (a blank may not be the last byte there): each value, as
+// scan_number with a `word` gives it, and the line it stands on (`at`,
+// counted on from `lines`), with `lines` and the input where three
+// scan_number calls leave them. Otherwise false, with nothing taken, for
+// scan_number to read the triple.
+bool scan_triple(ByteSource& in, std::uint32_t& lines, std::int16_t (&values)[3], std::uint32_t (&at)[3]);
+#endif
 
 // Reads up to three integers, stopping at the end of the input or at the
 // first thing that cannot start one. The byte that ends the third number

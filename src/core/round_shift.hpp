@@ -28,10 +28,13 @@ ABCEVAL_ONE_COPY inline std::uint64_t round_shift(std::uint64_t v, int drop, Sti
   const std::uint64_t half = std::uint64_t{1} << (drop - 1);
   // v + f = q * 2^drop + rest + f, which is past the midpoint when rest > half,
   // or rest = half and f > 0, and on it when rest = half and f = 0.
-  // In arithmetic, not by branches: where the rest falls is as random as
-  // the value's low bits.
-  const std::uint64_t past = rest > half ? 1u : 0u;
-  const std::uint64_t on = rest == half ? 1u : 0u;
+  // In arithmetic, not by branches, which a compiler may make of a
+  // comparison: where the rest falls is as random as the value's low bits.
+  // rest < 2^63 and half < 2^63, so half - rest wraps past 2^63 exactly
+  // when rest > half; and rest ^ half, below 2^63, less 1 does exactly when
+  // it is 0.
+  const std::uint64_t past = (half - rest) >> 63;
+  const std::uint64_t on = ((rest ^ half) - 1) >> 63;
   const std::uint64_t odd_or_sticky = (q & 1) | static_cast<std::uint64_t>(sticky == Sticky::set);
   return q + (past | (on & odd_or_sticky));
 }
