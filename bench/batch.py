@@ -3,7 +3,9 @@ side in one run with the programs it is held to: the hardware-float floor
 (bench/float_floor.c: the processor's sqrt and float rounding, a pointer
 scanner and a hand-written formatter), the plain C loop a user would write
 (bench/batch_loop.c) and the input and output floor (bench/io_floor.c: the
-same reading, a fixed line per triple); with how many of the floor's lines
+same reading, a fixed line per triple) and the batch's own reading and
+writing around the hardware's float (bench/float_core.cpp, no bound: what
+the exact arithmetic itself costs); with how many of the floor's lines
 differ from the batch's, the core's own time per triple (bench/core_bench's
 Core), and the batch's peak resident size for 10^4 and 10^6 triples. Each
 program is pinned to one CPU, the runs are interleaved round by round, and
@@ -83,11 +85,14 @@ def main():
         million = triples_file(folder, 1_000_000)
         small = triples_file(folder, 10_000)
         out = os.path.join(folder, "out.txt")
-        names = ["abceval --batch", "the hardware-float floor", "the plain C loop", "the I/O floor"]
-        commands = [[program, "--batch"], [built["float_floor"]], [built["batch_loop"]], [built["io_floor"]]]
+        names = ["abceval --batch", "the hardware-float floor", "the plain C loop", "the I/O floor",
+                 "its own I/O around float"]
+        commands = [[program, "--batch"], [built["float_floor"]], [built["batch_loop"]], [built["io_floor"]],
+                    [os.path.join(build, "bench", "float_core")]]
         outs = [os.path.join(folder, f"out-{k}.txt") for k in range(len(commands))]
         seconds, ratio = interleaved_medians(commands, million, outs, cpu)
         floor_differs = differing_lines(outs[0], outs[1])
+        own_differs = differing_lines(outs[0], outs[4])
         loop_differs = differing_lines(outs[0], outs[2])
         core = json.loads(subprocess.run(
             [os.path.join(build, "bench", "core_bench"), "--benchmark_filter=^Core$", "--benchmark_format=json",
@@ -99,10 +104,12 @@ def main():
     print(f"a million triples, from a file into a file, each program on CPU {cpu}, "
           f"median of {runs} interleaved rounds:")
     for name, t in zip(names, seconds):
-        print(f"  {name + ':':27} {t:.3f} s, {t / n * 1e9:4.0f} ns per triple, "
+        print(f"  {name + ':':29} {t:.3f} s, {t / n * 1e9:4.0f} ns per triple, "
               f"{t / seconds[0]:.2f} times abceval's time")
     print(f"  abceval takes {ratio:.2f} times the hardware-float floor, the median of the rounds' ratios "
           f"({floor_differs} of the floor's lines differ from the batch's, {loop_differs} of the plain loop's)")
+    print(f"  what the exact arithmetic costs: abceval takes {seconds[0] / seconds[4]:.2f} times its own reading "
+          f"and writing around the hardware's float ({own_differs} of its lines differ)")
     print(f"  the core alone (Core):      {core_ns:.0f} ns per triple "
           f"(the batch takes {seconds[0] / n * 1e9 / core_ns:.2f} times that)")
     print(f"  peak resident size: {rss_small} KiB for 10^4 triples, {rss_large} KiB for 10^6 "

@@ -63,15 +63,30 @@ BatchOutcome run_batch(ByteSource& in, Rows out, Said said, const BatchStyle& st
   // The outcome, with a failed read's error number.
   const auto ended = [&in](BatchEnd end) { return BatchOutcome{end, end == BatchEnd::read_error ? in.error() : 0}; };
   Taken taken;
+  // Rows made in place, in the room `out.room` gives for many at once, are
+  // held there and put together: when the room is used up, and before any
+  // read that may wait, any line that tells of bad input and the end.
+  char* held_at = nullptr;
+  std::size_t held = 0;
+  std::size_t held_room = 0;
+  const auto put_held = [&]() {
+    const bool put = held == 0 || out.put(out.context, {held_at, held});
+    held_at = nullptr;
+    held = 0;
+    held_room = 0;
+    return put;
+  };
   for (;;) {
     std::int16_t v[3] = {};
     int read = 0;
     Scan scan{};
     std::uint32_t at[3] = {};  // the line of each value, counted from 0: a store, not a branch
 #if defined(ABCEVAL_BY_WORDS)
-    // Nearly every triple at once; any other the number-by-number way.
+    // Nearly every triple at once, from the bytes already read; any other
+    // the number-by-number way, which may read.
     if (scan_triple(in, lines, v, at)) read = 3;
 #endif
+    if (read != 3 && !put_held()) return ended(BatchEnd::write_error);
     for (; read != 3; ++read) {
       scan = scan_number(in, lines, &taken);
       if (scan.found != Found::number) break;
@@ -79,10 +94,18 @@ BatchOutcome run_batch(ByteSource& in, Rows out, Said said, const BatchStyle& st
       at[read] = lines;
     }
     if (read == 3) {
+      const Results results = evaluate(v[0], v[1], v[2]);
+      if (out.room != nullptr && held_room - held < row_room) {
+        if (!put_held()) return ended(BatchEnd::write_error);
+        held_at = out.room(out.context, rows_held * row_room);
+        held_room = held_at != nullptr ? rows_held * row_room : 0;
+      }
+      if (held_at != nullptr) {
+        held += row_text(v, results, style.decimals, "\t", style.line_end, held_at + held).size();
+        continue;
+      }
       char own[row_room];
-      char* const given = out.room != nullptr ? out.room(out.context) : nullptr;
-      char* const room = given != nullptr ? given : own;
-      if (!out.put(out.context, row_text(v, evaluate(v[0], v[1], v[2]), style.decimals, "\t", style.line_end, room))) {
+      if (!out.put(out.context, row_text(v, results, style.decimals, "\t", style.line_end, own))) {
         return ended(BatchEnd::write_error);
       }
       continue;

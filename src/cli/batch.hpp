@@ -13,16 +13,18 @@
 
 namespace abceval {
 
-// Where the rows go: `put` writes one and returns false once a write has
-// failed; nothing more is written then. `room`, if given, returns where the
-// next row may be made (row_room bytes), or nullptr for the batch's own
-// room: a row put from there is not copied. (Functions and their context,
-// as a ByteSource's refill is: no virtual call, whose runtime would bring
-// stdio into the smallest builds.)
+// Where the rows go: `put` writes one row, or several made one after another
+// in a room that `room` gave, and returns false once a write has failed;
+// nothing more is written then. `room`, if given, returns where the next
+// `size` bytes may be made, or nullptr for the batch's own room: rows put
+// from there are not copied, and nothing the rows' writer holds is written
+// or moved until they are put. (Functions and their context, as a
+// ByteSource's refill is: no virtual call, whose runtime would bring stdio
+// into the smallest builds.)
 struct Rows {
-  bool (*put)(void* context, std::string_view row);
+  bool (*put)(void* context, std::string_view rows);
   void* context;
-  char* (*room)(void* context) = nullptr;
+  char* (*room)(void* context, std::size_t size) = nullptr;
 };
 
 // Where the lines that tell of bad input go, without the program's name or
@@ -40,6 +42,10 @@ enum class Decimals : bool { six, exact };
 // five digits each), the three results, their separators and a line end of
 // at most two bytes each.
 inline constexpr std::size_t row_room = 3 * (1 + 5 + 2) + 3 * (exact_max + 2);
+
+// How many rows' room a batch asks `Rows::room` for at once: the rows made
+// there between two puts.
+inline constexpr std::size_t rows_held = 32;
 
 // The values as read, if given, then t1, t2 and t, each after the one
 // before and `between`, then `end`, made in `room` (row_room bytes).

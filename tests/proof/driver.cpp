@@ -19,6 +19,22 @@ extern "C" std::uint64_t proved_round_shift(std::uint64_t v, int drop, bool stic
 extern "C" std::uint32_t proved_round_to_single(bool negative, std::uint64_t magnitude, int exponent, bool sticky);
 extern "C" std::uint64_t proved_scaled(std::uint64_t d);
 
+namespace {
+
+// The program's digit writer, and each of its forms this build has, by name.
+using Writer = std::size_t (*)(std::uint32_t, char*);
+
+Writer digits_writer(const char* name) {
+  if (std::strcmp(name, "decimal_digits") == 0) return abceval::decimal_digits;
+  if (std::strcmp(name, "decimal_digits_by_pairs") == 0) return abceval::decimal_digits_by_pairs;
+#if defined(ABCEVAL_BY_WORDS)
+  if (std::strcmp(name, "decimal_digits_by_words") == 0) return abceval::decimal_digits_by_words;
+#endif
+  return nullptr;
+}
+
+}  // namespace
+
 int main() {
   char name[32];
   unsigned long long a = 0, b = 0;
@@ -40,10 +56,10 @@ int main() {
     } else if (std::strcmp(name, "root_by_bits") == 0 && std::scanf("%llu", &a) == 1) {
       const abceval::Root r = abceval::root_by_bits(a);
       std::printf("%llu\n", static_cast<unsigned long long>(r.floor << 1 | (r.sticky == abceval::Sticky::set)));
-    } else if (std::strcmp(name, "decimal_digits") == 0 && std::scanf("%llu", &b) == 1) {
+    } else if (const auto writer = digits_writer(name); writer != nullptr && std::scanf("%llu", &b) == 1) {
       // Room on both sides: a count too small writes digits before its start.
       char room[48];
-      std::printf("%zu\n", abceval::decimal_digits(static_cast<std::uint32_t>(b), room + 16));
+      std::printf("%zu\n", writer(static_cast<std::uint32_t>(b), room + 16));
     } else {
       return 2;
     }

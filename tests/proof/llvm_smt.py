@@ -335,6 +335,14 @@ class Function:
             set_(Value(None))
             return None
 
+        m = re.fullmatch(r"bitcast (?:i\d+\*|ptr|%[^ ]*\*) \S+ to (?:i\d+\*|ptr|%[^ ]*\*)", text)
+        if m:
+            # An address seen as one of another type: of memory only stored
+            # to or read as any value, even where it was a table's entry,
+            # whose width the new type may not have.
+            set_(Value(None))
+            return None
+
         m = re.fullmatch(r"load (i\d+), (?:i\d+\*|ptr) (\S+)(?:, align \d+)?", text)
         if m:
             type_text, address = m.groups()

@@ -245,17 +245,22 @@ def round_to_double_claims(module):
     return out
 
 
-# The number of decimal digits of n, at least one.
+# The number of decimal digits of n, at least one, as each of the two
+# writers counts it (decimal_digits hands its work to the one its build
+# takes: at the clang build's flags, on x86-64, the word writer).
 def digit_count_claims(module):
     n = z3.BitVec("n", 32)
     ptr = None
-    f = module.function("_ZN7abceval14decimal_digitsEjPc")
-    r, ok = defined(f, [n, ptr])
     want = z3.BitVecVal(10, 64)
     for digits in range(9, 0, -1):
         want = z3.If(z3.ULT(n, 10 ** digits), z3.BitVecVal(digits, 64), want)
-    return [("decimal_digits is defined", z3.BoolVal(True), ok, [n]),
-            ("decimal_digits counts the digits of every 32-bit value", z3.BoolVal(True), r == want, [n])]
+    out = []
+    for name, symbol in (("decimal_digits_by_words", "_ZN7abceval23decimal_digits_by_wordsEjPc"),
+                         ("decimal_digits_by_pairs", "_ZN7abceval23decimal_digits_by_pairsEjPc")):
+        r, ok = defined(module.function(symbol), [n, ptr])
+        out += [("%s is defined" % name, z3.BoolVal(True), ok, [n]),
+                ("%s counts the digits of every 32-bit value" % name, z3.BoolVal(True), r == want, [n])]
+    return out
 
 
 # root_by_newton: for n in [2^48, 2^50), with s = floor(sqrt(n)), the root
@@ -667,7 +672,7 @@ def reference(function, args):
         return nearest_even(Fraction(2 * v + sticky, 2 ** (drop + 1)))
     if function == "round_to_double":
         return int(float(args[0]))  # Python's int to float is correctly rounded
-    if function == "decimal_digits":
+    if function.startswith("decimal_digits"):
         return len(str(args[0]))
     if function == "scaled":
         # n, whether d * 4^k > n, and k, as n * 256 + dropped * 128 + k + 64
@@ -740,8 +745,8 @@ def switch_points(seed=20261226):
             calls.append(("round_to_double", [s]))
     for n in sorted({p + d for p in [10 ** k for k in range(10)] + [1 << k for k in range(33)] for d in (-1, 0, 1)}):
         if 0 <= n < 1 << 32:
-            calls.append(("decimal_digits", [n]))
-    calls += [("decimal_digits", [rng.getrandbits(32)]) for _ in range(2000)]
+            calls += [(writer, [n]) for writer in DIGIT_WRITERS]
+    calls += [(writer, [rng.getrandbits(32)]) for _ in range(2000) for writer in DIGIT_WRITERS]
     # The roots where the floor or the remainder changes: m^2 - 1, m^2 and
     # m^2 + 1, at the ends of the domain, of each table interval and at a
     # sample of m; and n at each interval's ends.
@@ -771,7 +776,13 @@ def differential(driver):
 
 
 # What the driver calls a group of claims, where that is another name.
-RUN_AS = {"scaled_by_pairs": "scaled"}
+# A fault in the shared digit count shows in the pair writer, which takes
+# the count for every value; the word writer counts only below 10^8.
+RUN_AS = {"scaled_by_pairs": "scaled", "decimal_digits": "decimal_digits_by_pairs"}
+
+# The program's digit writer and both of its forms (the driver is built at
+# the clang build's flags, where the word writer is the program's).
+DIGIT_WRITERS = ("decimal_digits", "decimal_digits_by_pairs", "decimal_digits_by_words")
 
 # Faults the claims rule out: each planted alone in a copy of the sources.
 # (file, text, its faulty form, the function whose claims must fail, how the
@@ -784,9 +795,9 @@ FAULTS = [
     ("src/core/round_shift.hpp", "const std::uint64_t past = (half - rest) >> 63;",
      "const std::uint64_t past = (half - rest - 1) >> 63;",
      "round_shift", lambda m: [m["v"], signed(m["drop"], 32), m["sticky"]]),
-    ("src/core/fixed.cpp", "std::bit_width(v) * 1233 >> 12", "std::bit_width(v) * 1200 >> 12",
+    ("src/core/fixed.hpp", "std::bit_width(v) * 1233 >> 12", "std::bit_width(v) * 1200 >> 12",
      "decimal_digits", lambda m: [m["n"]]),
-    ("src/core/fixed.cpp", "(v >= powers[t] ? 1 : 0)", "(v > powers[t] ? 1 : 0)",
+    ("src/core/fixed.hpp", "(v >= powers[t] ? 1 : 0)", "(v > powers[t] ? 1 : 0)",
      "decimal_digits", lambda m: [m["n"]]),
     ("src/core/single.hpp", "if (q == std::uint64_t{1} << 24) {", "if (q == std::uint64_t{1} << 25) {",
      "round_to_single", lambda m: [m["negative"], m["magnitude"], signed(m["exponent"], 32), m["sticky"]]),
