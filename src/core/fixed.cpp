@@ -11,27 +11,15 @@
 
 namespace abceval {
 
+const char two_digits[201] =
+    "0001020304050607080910111213141516171819202122232425262728293031323334353637383940414243444546474849"
+    "5051525354555657585960616263646566676869707172737475767778798081828384858687888990919293949596979899";
+
 namespace {
 
-// "00" to "99", for two digits a step.
-struct Pairs {
-  char text[200];
-};
-
-constexpr Pairs make_pairs() {
-  Pairs p{};
-  for (int i = 0; i != 100; ++i) {
-    p.text[2 * i] = static_cast<char>('0' + i / 10);
-    p.text[2 * i + 1] = static_cast<char>('0' + i % 10);
-  }
-  return p;
-}
-
-constexpr Pairs pairs = make_pairs();
-
 void put_pair(std::uint32_t pair, char* out) {
-  out[0] = pairs.text[2 * pair];
-  out[1] = pairs.text[2 * pair + 1];
+  out[0] = two_digits[2 * pair];
+  out[1] = two_digits[2 * pair + 1];
 }
 
 // Writes the sign, if any, and the digits of `whole`; returns the length.
@@ -89,28 +77,6 @@ std::size_t decimal_digits_by_pairs(std::uint32_t w, char* out) {
   return count;
 }
 
-#if defined(ABCEVAL_BY_WORDS)
-
-std::size_t decimal_digits_by_words(std::uint32_t w, char* out) {
-  // Below 10^8, as every value read and most results are: the last
-  // `count` of the eight digits, moved to the word's first bytes.
-  if (w < 100'000'000u) return short_decimal_digits(w, out);
-  // w = high * 10^8 + low: high's one or two digits, then low's eight.
-  // No branch on which: the pair is stored shifted by the one digit it may
-  // not have, and the eight after it, over the pair's second byte when it has.
-  const std::uint32_t high = w / 100'000'000u;  // from 1 to 42
-  const std::uint32_t low = w - high * 100'000'000u;
-  const std::size_t lead = w >= 1'000'000'000u ? 2 : 1;
-  std::uint16_t pair;
-  std::memcpy(&pair, pairs.text + 2 * high, 2);
-  pair = static_cast<std::uint16_t>(pair >> (8 * (2 - lead)));
-  std::memcpy(out, &pair, 2);
-  store_word(out + lead, eight_digits(low));
-  return 8 + lead;
-}
-
-#endif
-
 std::size_t decimal_digits(std::uint32_t w, char* out) {
 #if defined(ABCEVAL_BY_WORDS)
   return decimal_digits_by_words(w, out);
@@ -119,20 +85,11 @@ std::size_t decimal_digits(std::uint32_t w, char* out) {
 #endif
 }
 
-std::size_t fixed(Single v, char* out) {
+std::size_t fixed_in_full(Single v, char* out) {
   const auto [negative, m, e] = float_parts(v);
   // |v| = m * 2^e with m < 2^24, and e <= 40 since |v| < 2^64.
   ABCEVAL_EXPECT(e <= 40);
 
-#if defined(ABCEVAL_BY_WORDS)
-  if (e >= 0) {
-    // A whole value, as every t1 is and most roots and differences: the
-    // point and six zeros in one store, with a byte past them.
-    const std::size_t n = whole_part(negative, m << e, out);
-    store_word(out + n, load_word(".000000"));
-    return n + 7;
-  }
-#endif
   std::uint64_t whole = 0;
   std::uint64_t micros = 0;
   if (e >= 0) {

@@ -6,6 +6,7 @@
 #include <cstdint>
 
 #include "core/expect.hpp"
+#include "core/float_parts.hpp"
 #include "core/single.hpp"
 #include "core/words.hpp"
 
@@ -23,9 +24,6 @@ inline constexpr std::size_t digits_room = 10;
 // to each other and to the C library.
 std::size_t decimal_digits(std::uint32_t n, char* out);
 std::size_t decimal_digits_by_pairs(std::uint32_t n, char* out);
-#if defined(ABCEVAL_BY_WORDS)
-std::size_t decimal_digits_by_words(std::uint32_t n, char* out);
-#endif
 
 // The count of decimal digits of w, at least one, from its bit width b:
 // 1233 / 4096 is log10(2) from below, close enough that every w of width b
@@ -77,6 +75,33 @@ inline std::size_t short_decimal_digits(std::uint32_t n, char* out) {
 #endif
 }
 
+#if defined(ABCEVAL_BY_WORDS)
+
+// "00" to "99", for two digits a step, the pair writer's table and the
+// word writer's.
+extern const char two_digits[201];
+
+// decimal_digits on a 64-bit machine: inline, for the rows of a batch.
+inline std::size_t decimal_digits_by_words(std::uint32_t w, char* out) {
+  // Below 10^8, as every value read and most results are: the last
+  // `count` of the eight digits, moved to the word's first bytes.
+  if (w < 100'000'000u) return short_decimal_digits(w, out);
+  // w = high * 10^8 + low: high's one or two digits, then low's eight.
+  // No branch on which: the pair is stored shifted by the one digit it may
+  // not have, and the eight after it, over the pair's second byte when it has.
+  const std::uint32_t high = w / 100'000'000u;  // from 1 to 42
+  const std::uint32_t low = w - high * 100'000'000u;
+  const std::size_t lead = w >= 1'000'000'000u ? 2 : 1;
+  std::uint16_t pair;
+  std::memcpy(&pair, two_digits + 2 * high, 2);
+  pair = static_cast<std::uint16_t>(pair >> (8 * (2 - lead)));
+  std::memcpy(out, &pair, 2);
+  store_word(out + lead, eight_digits(low));
+  return 8 + lead;
+}
+
+#endif
+
 // Room for the longest text, a sign, 20 integer digits, the point and six
 // decimals, and one byte more, which the point and decimals' one store on a
 // 64-bit machine writes.
@@ -86,8 +111,30 @@ inline constexpr std::size_t fixed_max = 29;
 // length; the room past it may be written too. The decimals are the exact
 // value rounded to a multiple of 10^-6, ties to even; the text starts with
 // "-" when the sign bit is set.
-// v must be finite with |v| < 2^64.
-std::size_t fixed(Single v, char* out);
+// v must be finite with |v| < 2^64. Inline, for the rows of a batch, where
+// a whole value is written on a 64-bit machine; any other by fixed_in_full.
+std::size_t fixed_in_full(Single v, char* out);
+inline std::size_t fixed(Single v, char* out) {
+#if defined(ABCEVAL_BY_WORDS)
+  const auto [negative, m, e] = float_parts(v);
+  // A whole value below 2^32, as every t1 is and most roots and
+  // differences: m * 2^e with 0 <= e <= 8, or with -23 <= e < 0 and no bit
+  // of m below 2^-e.
+  const int shift = e < 0 ? -e : 0;
+  if (e >= -23 && e <= 8 && (m & ((std::uint64_t{1} << shift) - 1)) == 0) {
+    // The sign written always and kept only when set (a batch's signs
+    // follow no pattern a branch could learn), the digits, and the point
+    // and six zeros in one store, with a byte past them.
+    out[0] = '-';
+    const std::size_t n = (negative ? 1 : 0);
+    const auto whole = static_cast<std::uint32_t>(e < 0 ? m >> shift : m << e);
+    const std::size_t end = n + decimal_digits_by_words(whole, out + n);
+    store_word(out + end, load_word(".000000"));
+    return end + 7;
+  }
+#endif
+  return fixed_in_full(v, out);
+}
 
 // Room for the longest exact text of a value the program makes: a sign, 10
 // integer digits (below 2^32), the point and 23 decimals.
