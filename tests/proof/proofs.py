@@ -245,9 +245,9 @@ def round_to_double_claims(module):
     return out
 
 
-# The number of decimal digits of n, at least one, as each of the two
-# writers counts it (decimal_digits hands its work to the one its build
-# takes: at the clang build's flags, on x86-64, the word writer).
+# The number of decimal digits of n, at least one, as the program's writer
+# counts it (at the clang build's flags, on x86-64, the word writer, inline
+# in it) and as the pair writer, the other builds' writer, does.
 def digit_count_claims(module):
     n = z3.BitVec("n", 32)
     ptr = None
@@ -255,7 +255,7 @@ def digit_count_claims(module):
     for digits in range(9, 0, -1):
         want = z3.If(z3.ULT(n, 10 ** digits), z3.BitVecVal(digits, 64), want)
     out = []
-    for name, symbol in (("decimal_digits_by_words", "_ZN7abceval23decimal_digits_by_wordsEjPc"),
+    for name, symbol in (("decimal_digits", "_ZN7abceval14decimal_digitsEjPc"),
                          ("decimal_digits_by_pairs", "_ZN7abceval23decimal_digits_by_pairsEjPc")):
         r, ok = defined(module.function(symbol), [n, ptr])
         out += [("%s is defined" % name, z3.BoolVal(True), ok, [n]),
