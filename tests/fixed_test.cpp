@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <bit>
+#include <cmath>
 #include <cstdint>
 #include <cstdio>
 #include <ostream>
@@ -50,6 +51,28 @@ TEST(FixedText, AgreesWithTheCLibrary) {
   for (int i = 0; i != 500'000; ++i) {
     const float v = any_float_below_2_64(gen);
     ASSERT_EQ(fixed_text(v), printf_text(v)) << reference::hex(v);
+  }
+}
+
+// The inline form of a whole value below 2^32 against the form for any
+// value, which the other builds take for it: every whole value below 2^20
+// (texts of up to seven digits), each power of two, and a sample above.
+TEST(FixedText, InlineAndInFullAgreeOnWholeValues) {
+  std::vector<float> values;
+  for (std::uint32_t n = 0; n != 1u << 20; ++n) values.push_back(static_cast<float>(n));
+  for (int k = 0; k != 64; ++k) values.push_back(std::ldexp(1.0f, k));
+  std::mt19937 gen(9);
+  for (int i = 0; i != 1'000'000; ++i) {
+    values.push_back(std::ldexp(static_cast<float>(gen() >> 8), 1 + static_cast<int>(gen() % 40)));
+  }
+  char inline_text[abceval::fixed_max];
+  char full_text[abceval::fixed_max];
+  for (const float value : values) {
+    for (const float v : {value, -value}) {
+      const abceval::Single bits{std::bit_cast<std::uint32_t>(v)};
+      const std::size_t n = abceval::fixed(bits, inline_text);
+      ASSERT_EQ(std::string(inline_text, n), std::string(full_text, abceval::fixed_in_full(bits, full_text))) << v;
+    }
   }
 }
 
@@ -146,6 +169,12 @@ TEST(DecimalDigits, AgreeWithTheCLibraryAtEverySwitchPointAndASample) {
   for (int i = 0; i != 200'000; ++i) values.push_back(static_cast<std::uint32_t>(gen() >> (gen() % 32)));
   for (const auto& [name, write] : writers) {
     for (const std::uint32_t n : values) ASSERT_EQ(digits_text(write, n), printf_digits(n)) << name << " " << n;
+  }
+  // The writer of the values read, for those below 10^8.
+  for (const std::uint32_t n : values) {
+    if (n < 100'000'000u) {
+      ASSERT_EQ(digits_text(abceval::short_decimal_digits, n), printf_digits(n)) << n;
+    }
   }
 }
 

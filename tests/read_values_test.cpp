@@ -7,6 +7,9 @@
 #include <cstring>
 #include <ostream>
 #include <string>
+#include <vector>
+#include <utility>
+#include <random>
 
 #include "core_cases.hpp"
 #include "pieces.hpp"
@@ -155,21 +158,28 @@ class ScansWords : public testing::TestWithParam<WordCase> {};
 
 TEST_P(ScansWords, ANumberIsAWordOfItsOwn) {
   const WordCase& row = GetParam();
-  for (const Serving serving : servings) {
-    Pieces p(row.text, serving);
+  // Each serving; and, where the word does not end the input, the text with
+  // blanks after it in one refill, where the scan in place takes eight
+  // bytes at once.
+  std::vector<std::pair<std::string, Serving>> ways;
+  for (const Serving serving : servings) ways.emplace_back(row.text, serving);
+  if (row.next != -1) ways.emplace_back(row.text + "         ", Serving::whole);
+  for (const auto& [text, serving] : ways) {
+    const std::string how = std::string(name(serving)) + (text.size() != row.text.size() ? ", blanks after" : "");
+    Pieces p(text, serving);
     ByteSource in(&Pieces::refill, &p);
     std::uint32_t lines = 0;
     abceval::Taken taken{};
     taken.size = 99;  // as a scan before this one may have left it
     const abceval::Scan scan = abceval::scan_number(in, lines, &taken);
-    EXPECT_EQ(scan.found, row.found) << name(serving);
+    EXPECT_EQ(scan.found, row.found) << how;
     if (row.found == abceval::Found::number) {
-      EXPECT_EQ(scan.value, row.value) << name(serving);
+      EXPECT_EQ(scan.value, row.value) << how;
     }
     if (row.found == abceval::Found::other) {
-      EXPECT_EQ(std::string(taken.bytes, taken.size), row.taken) << name(serving);
+      EXPECT_EQ(std::string(taken.bytes, taken.size), row.taken) << how;
     }
-    EXPECT_EQ(in.get(), row.next) << name(serving);
+    EXPECT_EQ(in.get(), row.next) << how;
   }
 }
 
@@ -180,6 +190,9 @@ INSTANTIATE_TEST_SUITE_P(
     Table, ScansWords,
     testing::Values(
         WordCase{"EndedByABlank", "12 x", Found::number, 12, "", ' '},
+        WordCase{"SevenDigits", "-1234567 ", Found::number, 10617, "", ' '},
+        WordCase{"EightDigits", "+12345678\n", Found::number, 24910, "", '\n'},
+        WordCase{"LeadingZeros", "0000000000042\t", Found::number, 42, "", '\t'},
         WordCase{"EndedByALineFeed", "-7\n", Found::number, -7, "", '\n'},
         WordCase{"EndedByTheEnd", "+40000", Found::number, -25536, "", -1},
         WordCase{"SaturatedAndEndedByABlank", "18446744073709551616\t", Found::number, -1, "", '\t'},
@@ -197,6 +210,106 @@ INSTANTIATE_TEST_SUITE_P(
         WordCase{"NoSignNoDigit", " \n.5", Found::other, 0, "", '.'},
         WordCase{"Nothing", " \n ", Found::end, 0, "", -1}),
     [](const testing::TestParamInfo<WordCase>& row) { return std::string(row.param.name); });
+
+#if defined(ABCEVAL_BY_WORDS)
+
+// A triple at once, where it can be: the same values, lines and place in
+// the input as three scans of a batch's numbers, or nothing taken.
+struct Triple {
+  bool taken;
+  std::int16_t values[3];
+  std::uint32_t at[3];
+  std::uint32_t lines;
+  int next;  // the byte after, -1 at the end
+};
+
+Triple by_triple(const std::string& text) {
+  Pieces p(text, Serving::whole);
+  ByteSource in(&Pieces::refill, &p);
+  in.get();  // the refill, for the bytes to be there
+  in.unget();
+  Triple t{};
+  t.lines = 5;
+  t.taken = abceval::scan_triple(in, t.lines, t.values, t.at);
+  t.next = in.get();
+  return t;
+}
+
+Triple by_numbers(const std::string& text) {
+  Pieces p(text, Serving::whole);
+  ByteSource in(&Pieces::refill, &p);
+  Triple t{};
+  t.lines = 5;
+  abceval::Taken taken;
+  t.taken = true;
+  for (int i = 0; i != 3; ++i) {
+    const abceval::Scan scan = abceval::scan_number(in, t.lines, &taken);
+    if (scan.found != Found::number) return {};
+    t.values[i] = scan.value;
+    t.at[i] = t.lines;
+  }
+  t.next = in.get();
+  return t;
+}
+
+void expect_as_by_numbers(const std::string& text) {
+  const Triple got = by_triple(text);
+  if (!got.taken) {
+    // Nothing taken: the input and the lines as they were.
+    EXPECT_EQ(got.lines, 5u) << text;
+    EXPECT_EQ(got.next, text.empty() ? -1 : static_cast<unsigned char>(text[0])) << text;
+    return;
+  }
+  const Triple want = by_numbers(text);
+  ASSERT_TRUE(want.taken) << text;
+  for (int i = 0; i != 3; ++i) {
+    EXPECT_EQ(got.values[i], want.values[i]) << text;
+    EXPECT_EQ(got.at[i], want.at[i]) << text;
+  }
+  EXPECT_EQ(got.lines, want.lines) << text;
+  EXPECT_EQ(got.next, want.next) << text;
+}
+
+TEST(ScanTriple, TakesWhatThreeScansTakeOrNothing) {
+  // Taken at once: whatever the signs, blanks and line feeds, up to seven
+  // digits, with room for a word after each number.
+  const char* const taken[] = {
+      "1 2 3\n         ",          "-32768 +32767 -0\n         ", "\n\n 12\t-7\r\n\v99 \f        ",
+      "1234567 7654321 -1000000         ", "0 0 0 x.......",
+  };
+  for (const char* text : taken) {
+    EXPECT_TRUE(by_triple(text).taken) << text;
+    expect_as_by_numbers(text);
+  }
+  // Left to the scans: eight digits or more, a word that goes on, a sign
+  // alone, the end of the bytes too near, no number at all.
+  const char* const left[] = {
+      "12345678 1 2         ", "1 2 3x         ", "1 - 3         ", "1 2 3", "1 2 3 ", "x 1 2 3         ",
+      "1 2.5 3         ",      "",               "1 2\n\n\n\n\n\n\n\n3",
+  };
+  for (const char* text : left) {
+    EXPECT_FALSE(by_triple(text).taken) << text;
+    expect_as_by_numbers(text);
+  }
+  // And words of every shape, against the scans.
+  std::mt19937 gen(13);
+  const std::string bytes = "0123456789-+ \n\t\r\v\fx.";
+  int times_taken = 0;
+  for (int i = 0; i != 200'000; ++i) {
+    std::string text;
+    for (int words = 0; words != 4; ++words) {
+      text += " \n\t"[gen() % 3];
+      if (gen() % 3 == 0) text += "-+"[gen() % 2];
+      for (auto d = gen() % 10; d != 0; --d) text += static_cast<char>('0' + gen() % 10);
+      if (gen() % 8 == 0) text += bytes[gen() % bytes.size()];
+    }
+    times_taken += by_triple(text).taken ? 1 : 0;
+    expect_as_by_numbers(text);
+  }
+  EXPECT_GT(times_taken, 1000);
+}
+
+#endif
 
 // Hands out a number of ten million digits in small pieces, as a pipe
 // would: the reading must take every digit as part of the one value.
