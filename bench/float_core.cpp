@@ -73,8 +73,8 @@ int main() {
     const auto t1 = static_cast<float>(t1i);
     const auto t2 = static_cast<float>(std::sqrt(d));
     const auto t = static_cast<float>(static_cast<double>(t1) - static_cast<double>(t2));
-    const abceval::Results r{{std::bit_cast<std::uint32_t>(t1)}, {std::bit_cast<std::uint32_t>(t2)},
-                             {std::bit_cast<std::uint32_t>(t)}};
+    const abceval::Results r{
+        {std::bit_cast<std::uint32_t>(t1)}, {std::bit_cast<std::uint32_t>(t2)}, {std::bit_cast<std::uint32_t>(t)}};
     if (sizeof output - used < abceval::row_room) flush();
     used += abceval::row_text(v, r, abceval::Decimals::six, "\t", "\n", output + used).size();
   }

@@ -142,7 +142,8 @@ int batch(const Arguments& arguments) {
                     o.put(row);
                     return !o.failed();
                   },
-                  &out, [](void* context, std::size_t size) { return static_cast<console::Output*>(context)->room(size); }};
+                  &out,
+                  [](void* context, std::size_t size) { return static_cast<console::Output*>(context)->room(size); }};
   const Said said{[](void* context, std::string_view line) {
                     auto& o = *static_cast<console::Output*>(context);
                     if (o.flush() != 0) return false;

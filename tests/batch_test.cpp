@@ -1,10 +1,11 @@
 // The batch loop, its error lines and the quoted word, called directly.
 #include <gtest/gtest.h>
 
-#include <cerrno>
 #include <algorithm>
+#include <cerrno>
 #include <cstring>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "cli/batch.hpp"
@@ -400,6 +401,106 @@ TEST(Batch, StopsAtTheFirstRowThatCannotBeWritten) {
   const BatchOutcome outcome = run_batch(in, rows, said, {"\r\n", Charset::utf8, Decimals::six, false});
   EXPECT_EQ(outcome.end, BatchEnd::write_error);
   EXPECT_EQ(rows.text, "1\t2\t3\t22.000000\t7.937254\t14.062746\r\n");
+}
+
+// Rows made in a room of their writer's, as the program's output gives:
+// held there until put, and put many at once; each refill the batch asks
+// for notes how many rows were put by then.
+struct RoomRows {
+  char buffer[1 << 14];
+  std::size_t used = 0;
+  std::string text;
+  int puts = 0;
+
+  void flush() {
+    text.append(buffer, used);
+    used = 0;
+  }
+  operator Rows() {
+    return {[](void* self, std::string_view rows) {
+              auto& r = *static_cast<RoomRows*>(self);
+              ++r.puts;
+              if (rows.data() != r.buffer + r.used) {
+                r.flush();
+                r.text += rows;
+                return true;
+              }
+              r.used += rows.size();
+              return true;
+            },
+            this,
+            [](void* self, std::size_t size) -> char* {
+              auto& r = *static_cast<RoomRows*>(self);
+              if (size > sizeof r.buffer) return nullptr;
+              if (sizeof r.buffer - r.used < size) r.flush();
+              // What the room held before is garbage to the batch: it must
+              // not count on it.
+              std::memset(r.buffer + r.used, '#', sizeof r.buffer - r.used);
+              return r.buffer + r.used;
+            }};
+  }
+  std::size_t rows_put() const {
+    const std::string all = text + std::string(buffer, used);
+    return static_cast<std::size_t>(std::count(all.begin(), all.end(), '\n'));
+  }
+};
+
+// The input in pieces, noting at each refill how many lines it had given
+// whole and how many rows were put by then.
+struct NotingPieces {
+  Pieces pieces;
+  const RoomRows* rows;
+  std::vector<std::pair<std::size_t, std::size_t>> seen;  // lines given, rows put
+
+  static abceval::Read refill(void* self, const unsigned char*& first, const unsigned char*& last, int& error) {
+    auto& n = *static_cast<NotingPieces*>(self);
+    const std::string given = n.pieces.input.substr(0, n.pieces.at);
+    n.seen.emplace_back(std::count(given.begin(), given.end(), '\n'), n.rows->rows_put());
+    return Pieces::refill(&n.pieces, first, last, error);
+  }
+};
+
+TEST(Batch, RowsHeldInTheWritersRoomArePutBeforeEveryRead) {
+  std::string input;
+  std::string want;
+  for (int i = 0; i != 2000; ++i) {
+    input += "1 2 3\n";
+    want += row_123;
+  }
+  for (const std::size_t piece : {std::size_t{1}, std::size_t{7}, std::size_t{1000}, input.size()}) {
+    RoomRows rows;
+    NotingPieces in_pieces{Pieces(input, piece), &rows, {}};
+    ByteSource in(&NotingPieces::refill, &in_pieces);
+    StringSaid said;
+    const BatchOutcome outcome = run_batch(in, rows, said, {"\n", Charset::utf8, Decimals::six, false});
+    EXPECT_EQ(outcome.end, BatchEnd::input_end) << piece;
+    rows.flush();
+    EXPECT_EQ(rows.text, want) << piece;
+    // Every row of a line given whole was put before the next read.
+    for (const auto& [lines, put] : in_pieces.seen) ASSERT_EQ(put, lines) << piece;
+#if defined(ABCEVAL_BY_WORDS)
+    // Given in large pieces, the rows are put many at a time.
+    if (piece >= 1000) {
+      EXPECT_LT(rows.puts, 2000 / 8) << piece;
+    }
+#endif
+  }
+  // Before a line that tells of bad input, the rows made before it.
+  RoomRows rows;
+  Pieces p("1 2 3\n1 2 3\nx\n", Serving::whole);
+  ByteSource in(&Pieces::refill, &p);
+  struct Order {
+    RoomRows* rows;
+    std::size_t put_before = 0;
+  } order{&rows};
+  const Said said{[](void* self, std::string_view) {
+                    auto& o = *static_cast<Order*>(self);
+                    o.put_before = o.rows->rows_put();
+                    return true;
+                  },
+                  &order};
+  EXPECT_EQ(run_batch(in, rows, said, {"\n", Charset::utf8, Decimals::six, false}).end, BatchEnd::bad_input);
+  EXPECT_EQ(order.put_before, 2u);
 }
 
 // The values as read (after the 16-bit wrap), then the results, six

@@ -168,6 +168,11 @@ TEST_P(ScansWords, ANumberIsAWordOfItsOwn) {
     const std::string how = std::string(name(serving)) + (text.size() != row.text.size() ? ", blanks after" : "");
     Pieces p(text, serving);
     ByteSource in(&Pieces::refill, &p);
+    if (text.size() != row.text.size()) {
+      // The bytes read before the scan, as a scan before it leaves them.
+      in.get();
+      in.unget();
+    }
     std::uint32_t lines = 0;
     abceval::Taken taken{};
     taken.size = 99;  // as a scan before this one may have left it

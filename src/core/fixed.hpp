@@ -1,8 +1,8 @@
 // The fixed-point text of one value: sign, integer part, six decimals.
 #pragma once
 
-#include <cstddef>
 #include <bit>
+#include <cstddef>
 #include <cstdint>
 
 #include "core/expect.hpp"
@@ -32,8 +32,8 @@ std::size_t decimal_digits_by_pairs(std::uint32_t n, char* out);
 // count changes only at a power of ten, and t only at a power of two: the
 // tests take both sides of each.)
 inline std::size_t digit_count(std::uint32_t w) {
-  static constexpr std::uint32_t powers[10] = {1, 10, 100, 1'000, 10'000, 100'000, 1'000'000, 10'000'000, 100'000'000,
-                                        1'000'000'000};
+  static constexpr std::uint32_t powers[10] = {1,       10,        100,        1'000,       10'000,
+                                               100'000, 1'000'000, 10'000'000, 100'000'000, 1'000'000'000};
   const std::uint32_t v = w | 1u;
   const auto t = static_cast<std::size_t>(std::bit_width(v) * 1233 >> 12);
   return t + (v >= powers[t] ? 1 : 0);
