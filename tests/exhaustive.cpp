@@ -3,8 +3,10 @@
 //
 // - text: the fixed-point text of every binary32 value below 2^32 in
 //   magnitude, both signs, the subnormals included (2,667,577,344 values),
-//   against an exact computation of the value's millionths in 128-bit
-//   integers, which is itself first checked against the C library's %.6f;
+//   read back (its shape and its sign and number of millionths) against an
+//   exact computation of the value's millionths in 128-bit integers; the
+//   reference's text from those, and the reading back, are first checked
+//   against the C library's %.6f;
 // - exact: the exact text of every binary32 value below 2^32 in magnitude
 //   that is a multiple of 2^-23 (every value the program makes is one),
 //   both signs, and zero (553,648,127 values), against the value times 10^23 as a
@@ -79,10 +81,9 @@ void compare_text(const char* what, std::uint32_t bits) {
   }
 }
 
-// The value's text from its exact number of millionths: m * 2^e * 10^6,
-// rounded to the nearest integer, ties to even, in 128-bit integers; then
-// the digits of that number with the point six places from the right.
-std::size_t reference_text(std::uint32_t bits, char* out) {
+// The value's exact number of millionths: m * 2^e * 10^6, rounded to the
+// nearest integer, ties to even, in 128-bit integers.
+std::uint64_t reference_millionths(std::uint32_t bits) {
   const unsigned field = (bits >> 23) & 0xFFu;
   const std::uint64_t m = field == 0 ? bits & 0x7F'FFFFu : (bits & 0x7F'FFFFu) | 0x80'0000u;
   const int e = field == 0 ? -149 : static_cast<int>(field) - 150;
@@ -97,7 +98,13 @@ std::size_t reference_text(std::uint32_t bits, char* out) {
     const u128 half = static_cast<u128>(1) << (shift - 1);
     if (rest > half || (rest == half && (millionths & 1) != 0)) ++millionths;
   }  // else exact * 2^e is below 2^-83: no millionth at all
-  auto n = static_cast<std::uint64_t>(millionths);
+  return static_cast<std::uint64_t>(millionths);
+}
+
+// The value's text: the digits of its millionths with the point six places
+// from the right, after a "-" where the sign bit is set.
+std::size_t reference_text(std::uint32_t bits, char* out) {
+  auto n = reference_millionths(bits);
   char digits[32];
   int count = 0;
   do {
@@ -111,9 +118,44 @@ std::size_t reference_text(std::uint32_t bits, char* out) {
   return length;
 }
 
+// The sign and the millionths that a text has the shape to give, read
+// back: -?(0|[1-9][0-9]*)\.[0-9]{6} with at most 13 integer digits, so that
+// the millionths stay below 2^64 (a value here has at most 10); false for
+// any other text. The shape and these two fix the text, byte for byte, as the
+// reference writes it: reading the program's text back and comparing
+// numbers checks what comparing it with the reference's text checks, and
+// takes no division per digit.
+bool read_back(const char* text, std::size_t length, bool& negative, std::uint64_t& millionths) {
+  std::size_t i = 0;
+  negative = length != 0 && text[0] == '-';
+  i += negative ? 1 : 0;
+  const std::size_t point = length >= 8 ? length - 7 : 0;
+  if (point <= i || text[point] != '.') return false;
+  if (text[i] == '0' && point != i + 1) return false;  // a leading zero
+  if (point - i > 13) return false;
+  std::uint64_t n = 0;
+  for (; i != length; ++i) {
+    if (i == point) continue;
+    const auto digit = static_cast<unsigned>(static_cast<unsigned char>(text[i])) - '0';
+    if (digit > 9) return false;
+    n = n * 10 + digit;
+  }
+  millionths = n;
+  return true;
+}
+
 // The reference itself, against the C library's %.6f of the value widened
-// to double, on a sample of every kind of value in the domain.
+// to double, on a sample of every kind of value in the domain; and the
+// reading back of a text, which must give the reference's sign and
+// millionths from its text and refuse every text of another shape.
 void check_the_text_reference() {
+  const char* const misshapen[] = {"", ".000000", "-.000000", "00.000000", "01.000000", "1.00000", "1.0000000",
+                                   "1,000000", "1.00000x", "--1.000000", "+1.000000", "1.000 00", "123456789012345.000000"};
+  for (const char* text : misshapen) {
+    bool negative = false;
+    std::uint64_t millionths = 0;
+    if (read_back(text, std::strlen(text), negative, millionths)) fail("reading back", text, "read", "refused");
+  }
   std::mt19937 gen(20261222);
   for (int i = 0; i != 1'000'000; ++i) {
     const auto bits = static_cast<std::uint32_t>((gen() & 0x8000'0000u) | (gen() % 159) << 23 | (gen() & 0x7F'FFFFu));
@@ -122,6 +164,12 @@ void check_the_text_reference() {
     char theirs[64];
     std::snprintf(theirs, sizeof theirs, "%.6f", static_cast<double>(std::bit_cast<float>(bits)));
     if (ours != theirs) fail("the text reference", hex_bits(bits), ours, theirs);
+    bool negative = false;
+    std::uint64_t millionths = 0;
+    if (!read_back(mine, ours.size(), negative, millionths) || negative != ((bits >> 31) != 0) ||
+        millionths != reference_millionths(bits)) {
+      fail("reading back", ours, "other", "the reference's sign and millionths");
+    }
   }
 }
 
@@ -134,7 +182,15 @@ long long check_texts(int k, int n) {
   for (std::uint64_t i = first; i != last; ++i) {
     const std::uint64_t half = text_values / 2;
     const auto bits = static_cast<std::uint32_t>((i >= half ? 0x8000'0000u : 0u) | (i >= half ? i - half : i));
-    compare_text<fixed, reference_text>("text", bits);
+    char got[fixed_max];
+    const std::size_t length = fixed(Single{bits}, got);
+    bool negative = false;
+    std::uint64_t millionths = 0;
+    if (!read_back(got, length, negative, millionths) || negative != ((bits >> 31) != 0) ||
+        millionths != reference_millionths(bits)) {
+      char want[64];
+      fail("text", hex_bits(bits), std::string(got, length), std::string(want, reference_text(bits, want)));
+    }
   }
   return static_cast<long long>(last - first);
 }
