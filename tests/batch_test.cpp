@@ -503,6 +503,32 @@ TEST(Batch, RowsHeldInTheWritersRoomArePutBeforeEveryRead) {
   EXPECT_EQ(order.put_before, 2u);
 }
 
+// A triple taken at once, from the bytes of one refill, gives the row that
+// the number-by-number scan gives from bytes served one at a time: with
+// every kind of word a value may be written as.
+TEST(Batch, RowsAreTheSameWhicheverWayATripleIsTaken) {
+  const std::string lines[] = {"1 2 3",   "+5 007 -0", "40000 -32768 32768", "-7 0 00",  "1 -1 +0",
+                               "-0012 +0 9", "32767 -32767 -1", "99999 100000 -99999", "0000000 1 2"};
+  std::string input;
+  for (int i = 0; i != 50; ++i) {
+    for (const std::string& line : lines) input += line + (i % 2 == 0 ? "\n" : " \r\n");
+  }
+  for (const Decimals decimals : {Decimals::six, Decimals::exact}) {
+    std::string texts[2];
+    for (int way = 0; way != 2; ++way) {
+      Pieces p(input, way == 0 ? Serving::whole : Serving::byte_at_a_time);
+      ByteSource in(&Pieces::refill, &p);
+      RoomRows rows;
+      StringSaid said;
+      EXPECT_EQ(run_batch(in, rows, said, {"\n", Charset::utf8, decimals, false}).end, BatchEnd::input_end);
+      rows.flush();
+      texts[way] = rows.text;
+    }
+    EXPECT_EQ(texts[0], texts[1]);
+    EXPECT_NE(texts[0].find("5\t7\t0\t"), std::string::npos);
+  }
+}
+
 // The values as read (after the 16-bit wrap), then the results, six
 // decimals or every decimal.
 TEST(Batch, RowsCarryTheValuesAsRead) {

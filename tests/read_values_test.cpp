@@ -226,6 +226,7 @@ struct Triple {
   std::uint32_t at[3];
   std::uint32_t lines;
   int next;  // the byte after, -1 at the end
+  abceval::ValueTexts texts;
 };
 
 Triple by_triple(const std::string& text) {
@@ -235,9 +236,24 @@ Triple by_triple(const std::string& text) {
   in.unget();
   Triple t{};
   t.lines = 5;
-  t.taken = abceval::scan_triple(in, t.lines, t.values, t.at);
+  t.taken = abceval::scan_triple(in, t.lines, t.values, t.at, &t.texts);
   t.next = in.get();
   return t;
+}
+
+// The first three words of a text, split at blanks.
+std::vector<std::string> first_words(const std::string& text) {
+  std::vector<std::string> words;
+  std::string word;
+  for (const char ch : text + " ") {
+    if (abceval::is_blank(static_cast<unsigned char>(ch))) {
+      if (!word.empty() && words.size() != 3) words.push_back(word);
+      word.clear();
+    } else {
+      word += ch;
+    }
+  }
+  return words;
 }
 
 Triple by_numbers(const std::string& text) {
@@ -273,6 +289,19 @@ void expect_as_by_numbers(const std::string& text) {
   }
   EXPECT_EQ(got.lines, want.lines) << text;
   EXPECT_EQ(got.next, want.next) << text;
+  // A word is given as its value's text exactly when it is that text.
+  const std::vector<std::string> words = first_words(text);
+  ASSERT_EQ(words.size(), 3u) << text;
+  for (std::size_t i = 0; i != 3; ++i) {
+    const std::string shown = std::to_string(got.values[i]);
+    const auto size = got.texts.size[i];
+    EXPECT_EQ(size != 0, words[i] == shown) << text << ", word " << i;
+    if (size != 0) {
+      char bytes[8];
+      std::memcpy(bytes, &got.texts.bytes[i], 8);
+      EXPECT_EQ(std::string(bytes, size), shown) << text << ", word " << i;
+    }
+  }
 }
 
 TEST(ScanTriple, TakesWhatThreeScansTakeOrNothing) {
@@ -280,7 +309,8 @@ TEST(ScanTriple, TakesWhatThreeScansTakeOrNothing) {
   // digits, with room for a word after each number.
   const char* const taken[] = {
       "1 2 3\n         ",          "-32768 +32767 -0\n         ", "\n\n 12\t-7\r\n\v99 \f        ",
-      "1234567 7654321 -1000000         ", "0 0 0 x.......",
+      "1234567 7654321 -1000000         ", "0 0 0 x.......", "32767 32768 -32769         ",
+      "007 -00 -0012         ",
   };
   for (const char* text : taken) {
     EXPECT_TRUE(by_triple(text).taken) << text;

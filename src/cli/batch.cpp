@@ -7,7 +7,7 @@
 namespace abceval {
 
 std::string_view row_text(const std::int16_t* values, const Results& r, Decimals decimals, std::string_view between,
-                          std::string_view end, char* room) {
+                          std::string_view end, char* room, const ValueTexts* texts) {
   ABCEVAL_EXPECT(between.size() >= 1 && between.size() <= 2 && end.size() >= 1 && end.size() <= 2);
   std::size_t n = 0;
   // A separator of one byte or two: both bytes written, and as many kept.
@@ -19,6 +19,15 @@ std::string_view row_text(const std::int16_t* values, const Results& r, Decimals
   };
   if (values != nullptr) {
     for (int i = 0; i != 3; ++i) {
+#if defined(ABCEVAL_BY_WORDS)
+      if (texts != nullptr && texts->size[i] != 0) {
+        // Its text as it was written, in one store.
+        store_word(room + n, texts->bytes[i]);
+        n += texts->size[i];
+        put(between);
+        continue;
+      }
+#endif
       // The sign written always and kept only for a negative value: the
       // signs of a batch's values follow no pattern a branch could learn.
       const int v = values[i];
@@ -81,10 +90,16 @@ BatchOutcome run_batch(ByteSource& in, Rows out, Said said, const BatchStyle& st
     int read = 0;
     Scan scan{};
     std::uint32_t at[3] = {};  // the line of each value, counted from 0: a store, not a branch
+    // The values' texts as written, where a triple taken at once gave them.
+    ValueTexts texts;
+    const ValueTexts* shown = nullptr;
 #if defined(ABCEVAL_BY_WORDS)
     // Nearly every triple at once, from the bytes already read; any other
     // the number-by-number way, which may read.
-    if (scan_triple(in, lines, v, at)) read = 3;
+    if (scan_triple(in, lines, v, at, &texts)) {
+      read = 3;
+      shown = &texts;
+    }
 #endif
     if (read != 3 && !put_held()) return ended(BatchEnd::write_error);
     for (; read != 3; ++read) {
@@ -101,11 +116,11 @@ BatchOutcome run_batch(ByteSource& in, Rows out, Said said, const BatchStyle& st
         held_room = held_at != nullptr ? rows_held * row_room : 0;
       }
       if (held_at != nullptr) {
-        held += row_text(v, results, style.decimals, "\t", style.line_end, held_at + held).size();
+        held += row_text(v, results, style.decimals, "\t", style.line_end, held_at + held, shown).size();
         continue;
       }
       char own[row_room];
-      if (!out.put(out.context, row_text(v, results, style.decimals, "\t", style.line_end, own))) {
+      if (!out.put(out.context, row_text(v, results, style.decimals, "\t", style.line_end, own, shown))) {
         return ended(BatchEnd::write_error);
       }
       continue;

@@ -191,7 +191,8 @@ Scan scan_number(ByteSource& in, std::uint32_t& lines, Taken* word) {
 
 #if defined(ABCEVAL_BY_WORDS)
 
-bool scan_triple(ByteSource& in, std::uint32_t& lines, std::int16_t (&values)[3], std::uint32_t (&at)[3]) {
+bool scan_triple(ByteSource& in, std::uint32_t& lines, std::int16_t (&values)[3], std::uint32_t (&at)[3],
+                 ValueTexts* texts) {
   const unsigned char* p = in.first();
   const unsigned char* const end = in.last();
   std::uint32_t line_feeds = lines;
@@ -216,6 +217,16 @@ bool scan_triple(ByteSource& in, std::uint32_t& lines, std::int16_t (&values)[3]
     const std::uint32_t all = 0u - minus;
     values[i] = low16((digits.value ^ all) - all);
     at[i] = line_feeds;
+    if (texts != nullptr) {
+      // The word is its value's text where it has no "+", no leading zero,
+      // is not "-0" and does not wrap: then it has at most five digits,
+      // and the word from its first byte holds it.
+      const bool leading_zero = (sign != 0 ? signed_word : unsigned_word) % 256 == '0' && digits.count > 1;
+      const bool as_shown =
+          sign == minus && !leading_zero && !(minus != 0 && digits.value == 0) && digits.value <= 32767 + minus;
+      texts->bytes[i] = unsigned_word;
+      texts->size[i] = as_shown ? minus + digits.count : 0;
+    }
   }
   in.skip_to(p);
   lines = line_feeds;

@@ -134,6 +134,15 @@ struct Taken {
 // taken of it in `word`; so is a sign that no digit follows.
 Scan scan_number(ByteSource& in, std::uint32_t& lines, Taken* word = nullptr);
 
+// A triple's numbers as written, where each is the text of its value as a
+// row shows it: its bytes from the first (the first in memory the lowest
+// of the word) and their count, at most six; a count of 0 where it is not
+// (a "+", a leading zero, "-0", or a number that wraps).
+struct ValueTexts {
+  std::uint64_t bytes[3];
+  unsigned size[3];
+};
+
 #if defined(ABCEVAL_BY_WORDS)
 // A batch's next triple taken at once, where it lies whole in the bytes of
 // the last refill and each number is a sign and one to seven digits ending
@@ -142,7 +151,11 @@ Scan scan_number(ByteSource& in, std::uint32_t& lines, Taken* word = nullptr);
 // counted on from `lines`), with `lines` and the input where three
 // scan_number calls leave them. Otherwise false, with nothing taken, for
 // scan_number to read the triple.
-bool scan_triple(ByteSource& in, std::uint32_t& lines, std::int16_t (&values)[3], std::uint32_t (&at)[3]);
+//
+// With `texts`, each number's word, where it is the text of its value as a
+// row shows it (see ValueTexts).
+bool scan_triple(ByteSource& in, std::uint32_t& lines, std::int16_t (&values)[3], std::uint32_t (&at)[3],
+                 ValueTexts* texts = nullptr);
 #endif
 
 // Reads up to three integers, stopping at the end of the input or at the
