@@ -7,7 +7,7 @@
 namespace abceval {
 
 std::string_view row_text(const std::int16_t* values, const Results& r, Decimals decimals, std::string_view between,
-                          std::string_view end, char* room, const ValueTexts* texts) {
+                          std::string_view end, char* room, [[maybe_unused]] const ValueTexts* texts) {
   ABCEVAL_EXPECT(between.size() >= 1 && between.size() <= 2 && end.size() >= 1 && end.size() <= 2);
   std::size_t n = 0;
   // A separator of one byte or two: both bytes written, and as many kept.
@@ -91,9 +91,9 @@ BatchOutcome run_batch(ByteSource& in, Rows out, Said said, const BatchStyle& st
     Scan scan{};
     std::uint32_t at[3] = {};  // the line of each value, counted from 0: a store, not a branch
     // The values' texts as written, where a triple taken at once gave them.
-    ValueTexts texts;
     const ValueTexts* shown = nullptr;
 #if defined(ABCEVAL_BY_WORDS)
+    ValueTexts texts;
     // Nearly every triple at once, from the bytes already read; any other
     // the number-by-number way, which may read.
     if (scan_triple(in, lines, v, at, &texts)) {
