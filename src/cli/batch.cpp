@@ -72,9 +72,11 @@ BatchOutcome run_batch(ByteSource& in, Rows out, Said said, const BatchStyle& st
   // The outcome, with a failed read's error number.
   const auto ended = [&in](BatchEnd end) { return BatchOutcome{end, end == BatchEnd::read_error ? in.error() : 0}; };
   Taken taken;
+#if defined(ABCEVAL_BY_WORDS)
   // Rows made in place, in the room `out.room` gives for many at once, are
   // held there and put together: when the room is used up, and before any
-  // read that may wait, any line that tells of bad input and the end.
+  // read that may wait, any line that tells of bad input and the end. (The
+  // other builds, which read a number at a time, put each row as it is made.)
   char* held_at = nullptr;
   std::size_t held = 0;
   std::size_t held_room = 0;
@@ -85,23 +87,24 @@ BatchOutcome run_batch(ByteSource& in, Rows out, Said said, const BatchStyle& st
     held_room = 0;
     return put;
   };
+#endif
   for (;;) {
     std::int16_t v[3] = {};
     int read = 0;
     Scan scan{};
     std::uint32_t at[3] = {};  // the line of each value, counted from 0: a store, not a branch
-    // The values' texts as written, where a triple taken at once gave them.
-    const ValueTexts* shown = nullptr;
 #if defined(ABCEVAL_BY_WORDS)
+    // Nearly every triple at once, from the bytes already read, with the
+    // values' texts as written; any other the number-by-number way, which
+    // may read.
     ValueTexts texts;
-    // Nearly every triple at once, from the bytes already read; any other
-    // the number-by-number way, which may read.
+    const ValueTexts* shown = nullptr;
     if (scan_triple(in, lines, v, at, &texts)) {
       read = 3;
       shown = &texts;
     }
-#endif
     if (read != 3 && !put_held()) return ended(BatchEnd::write_error);
+#endif
     for (; read != 3; ++read) {
       scan = scan_number(in, lines, &taken);
       if (scan.found != Found::number) break;
@@ -110,6 +113,7 @@ BatchOutcome run_batch(ByteSource& in, Rows out, Said said, const BatchStyle& st
     }
     if (read == 3) {
       const Results results = evaluate(v[0], v[1], v[2]);
+#if defined(ABCEVAL_BY_WORDS)
       if (out.room != nullptr && held_room - held < row_room) {
         if (!put_held()) return ended(BatchEnd::write_error);
         held_at = out.room(out.context, rows_held * row_room);
@@ -120,7 +124,14 @@ BatchOutcome run_batch(ByteSource& in, Rows out, Said said, const BatchStyle& st
         continue;
       }
       char own[row_room];
-      if (!out.put(out.context, row_text(v, results, style.decimals, "\t", style.line_end, own, shown))) {
+      char* const room = own;
+#else
+      const ValueTexts* const shown = nullptr;
+      char own[row_room];
+      char* const given = out.room != nullptr ? out.room(out.context, row_room) : nullptr;
+      char* const room = given != nullptr ? given : own;
+#endif
+      if (!out.put(out.context, row_text(v, results, style.decimals, "\t", style.line_end, room, shown))) {
         return ended(BatchEnd::write_error);
       }
       continue;
