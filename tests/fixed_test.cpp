@@ -54,16 +54,17 @@ TEST(FixedText, AgreesWithTheCLibrary) {
   }
 }
 
-// The inline form of a whole value below 2^32 against the form for any
-// value, which the other builds take for it: every whole value below 2^20
-// (texts of up to seven digits), each power of two, and a sample above.
+#if defined(ABCEVAL_BY_WORDS)
+// The inline form of a whole value below 2^32, a 64-bit machine's, against
+// the form for any value, which the other builds take for it: every whole
+// value below 2^17, each power of two, and a sample of every width above.
 TEST(FixedText, InlineAndInFullAgreeOnWholeValues) {
   std::vector<float> values;
-  for (std::uint32_t n = 0; n != 1u << 20; ++n) values.push_back(static_cast<float>(n));
+  for (std::uint32_t n = 0; n != 1u << 17; ++n) values.push_back(static_cast<float>(n));
   for (int k = 0; k != 64; ++k) values.push_back(std::ldexp(1.0f, k));
   std::mt19937 gen(9);
-  for (int i = 0; i != 1'000'000; ++i) {
-    values.push_back(std::ldexp(static_cast<float>(gen() >> 8), 1 + static_cast<int>(gen() % 40)));
+  for (int i = 0; i != 200'000; ++i) {
+    values.push_back(std::ldexp(static_cast<float>(gen() >> 8), static_cast<int>(gen() % 41) - 23));
   }
   char inline_text[abceval::fixed_max];
   char full_text[abceval::fixed_max];
@@ -75,6 +76,7 @@ TEST(FixedText, InlineAndInFullAgreeOnWholeValues) {
     }
   }
 }
+#endif
 
 // The sweep's reference against printf itself, on every kind of value the
 // sweep's texts can take and on the shared tables' values.

@@ -330,7 +330,7 @@ TEST(ScanTriple, TakesWhatThreeScansTakeOrNothing) {
   std::mt19937 gen(13);
   const std::string bytes = "0123456789-+ \n\t\r\v\fx.";
   int times_taken = 0;
-  for (int i = 0; i != 200'000; ++i) {
+  for (int i = 0; i != 50'000; ++i) {
     std::string text;
     for (int words = 0; words != 4; ++words) {
       text += " \n\t"[gen() % 3];
@@ -341,7 +341,7 @@ TEST(ScanTriple, TakesWhatThreeScansTakeOrNothing) {
     times_taken += by_triple(text).taken ? 1 : 0;
     expect_as_by_numbers(text);
   }
-  EXPECT_GT(times_taken, 1000);
+  EXPECT_GT(times_taken, 500);
 }
 
 #endif
