@@ -334,30 +334,6 @@ if have clang++ wasm-ld llvm-ar-14 llvm-ranlib-14 wasm-opt groff npm node chromi
   (cd build-web && sha256sum -c SHA256SUMS && ls -l abceval-*.html | awk '{print $5, $9}')
 fi
 
-end_part passed
-echo "== waiting for the sweeps and GCC's exhaustive checks in the background (${SECONDS} s in)"
-if ! wait "$sweeps_pid"; then
-  sweeps_pid=""
-  # The log of the one that failed: the last one written.
-  failed_log=$(ls -t "$sweeps_log" "$logs"/sweep-*.log 2>/dev/null | head -n 1)
-  tail -n 60 "$failed_log"
-  echo "failed: a sweep or an exhaustive check in the background (its whole output: $failed_log)"
-  summary+=("failed in $((SECONDS - sweeps_start)) s: the sweeps and exhaustive checks in the background")
-  exit 1
-fi
-sweeps_pid=""
-# What they covered.
-echo "build:"
-sed 's/^[0-9]*: //' "$sweeps_log" | grep -E '^(threads:|roots|sampled|[0-9]+ failures|exhaustive:)'
-for entry in "${deferred_sweeps[@]}"; do
-  read -r dir samples <<<"$entry"
-  echo "$dir:"
-  sed 's/^[0-9]*: //' "$logs/sweep-$dir.log" | grep -E '^(threads:|roots|sampled|[0-9]+ failures)'
-done
-line="passed within $((SECONDS - sweeps_start)) s (timed to the wait): every sweep and GCC's exhaustive checks, beside the parts since"
-echo "-- $line"
-summary+=("$line")
-
 part "Downloads: the Windows ZIP, the DOS package, the source archive; unpacked and run"
 # The tools of the Windows and DOS parts too, whose builds these come from.
 if have x86_64-w64-mingw32-g++-posix x86_64-w64-mingw32-windres wine clang++ ld.lld dosbox Xvfb xdotool git groff \
@@ -417,6 +393,33 @@ if have wine dosbox git groff cpack dpkg-shlibdeps x86_64-w64-mingw32-g++-posix 
   echo "its dist/ holds the $(grep -cv '^#' packaging/downloads.txt) downloads of packaging/downloads.txt and SHA256SUMS, nothing else"
   rm -rf "$release"
 fi
+
+# The sweeps were beside the downloads and the release too, which build
+# only what they package and the release's own tree, none of what a sweep
+# runs: waited for last of all but the documents' checks.
+end_part passed
+echo "== waiting for the sweeps and GCC's exhaustive checks in the background (${SECONDS} s in)"
+if ! wait "$sweeps_pid"; then
+  sweeps_pid=""
+  # The log of the one that failed: the last one written.
+  failed_log=$(ls -t "$sweeps_log" "$logs"/sweep-*.log 2>/dev/null | head -n 1)
+  tail -n 60 "$failed_log"
+  echo "failed: a sweep or an exhaustive check in the background (its whole output: $failed_log)"
+  summary+=("failed in $((SECONDS - sweeps_start)) s: the sweeps and exhaustive checks in the background")
+  exit 1
+fi
+sweeps_pid=""
+# What they covered.
+echo "build:"
+sed 's/^[0-9]*: //' "$sweeps_log" | grep -E '^(threads:|roots|sampled|[0-9]+ failures|exhaustive:)'
+for entry in "${deferred_sweeps[@]}"; do
+  read -r dir samples <<<"$entry"
+  echo "$dir:"
+  sed 's/^[0-9]*: //' "$logs/sweep-$dir.log" | grep -E '^(threads:|roots|sampled|[0-9]+ failures)'
+done
+line="passed within $((SECONDS - sweeps_start)) s (timed to the wait): every sweep and GCC's exhaustive checks, beside the parts since"
+echo "-- $line"
+summary+=("$line")
 
 part "Figures and documents: the sizes, options and folders the documents give, against what was built"
 python3 tests/figures_test.py
