@@ -209,7 +209,8 @@ bool scan_triple(ByteSource& in, std::uint32_t& lines, std::int16_t (&values)[3]
     const unsigned minus = ((first ^ '-') - 1) >> 31;
     const unsigned sign = minus | ((first ^ '+') - 1) >> 31;
     p += sign;
-    const WordDigits digits = digits_in_word(sign != 0 ? signed_word : unsigned_word);
+    const std::uint64_t word = sign != 0 ? signed_word : unsigned_word;
+    const WordDigits digits = digits_in_word(word);
     // No digit, eight or more, or a word that goes on: scan_number's.
     if (digits.count == 0 || !is_blank(p[digits.count])) return false;
     p += digits.count;
@@ -220,12 +221,15 @@ bool scan_triple(ByteSource& in, std::uint32_t& lines, std::int16_t (&values)[3]
     if (texts != nullptr) {
       // The word is its value's text where it has no "+", no leading zero,
       // is not "-0" and does not wrap: then it has at most five digits,
-      // and the word from its first byte holds it.
-      const bool leading_zero = (sign != 0 ? signed_word : unsigned_word) % 256 == '0' && digits.count > 1;
-      const bool as_shown =
-          sign == minus && !leading_zero && !(minus != 0 && digits.value == 0) && digits.value <= 32767 + minus;
+      // and the word from its first byte holds it. In arithmetic: which
+      // it is follows the input, not a pattern a branch could learn.
+      const unsigned plus = sign ^ minus;
+      const unsigned leading_zero = static_cast<unsigned>(word % 256 == '0') & static_cast<unsigned>(digits.count > 1);
+      const unsigned minus_zero = minus & static_cast<unsigned>(digits.value == 0);
+      const unsigned wraps = static_cast<unsigned>(digits.value > 32767 + minus);
+      const unsigned as_shown = 1 ^ (plus | leading_zero | minus_zero | wraps);
       texts->bytes[i] = unsigned_word;
-      texts->size[i] = as_shown ? minus + digits.count : 0;
+      texts->size[i] = as_shown * (minus + digits.count);
     }
   }
   in.skip_to(p);
