@@ -2,7 +2,6 @@
 
 #include <bit>
 #include <cstdint>
-#include <cstring>
 
 #include "core/expect.hpp"
 #include "core/float_parts.hpp"

@@ -33,6 +33,20 @@ std::int16_t narrow(const Written& number) {
 
 namespace {
 
+// A sign at the start of a number, taken in arithmetic, not by a branch: a
+// batch's signs follow no pattern a branch could learn. (x - 1) >> 31 is 1
+// for x = 0 and 0 for 0 < x < 2^31: the compiler keeps it arithmetic, where
+// a comparison it would take as a branch.
+struct SignTaken {
+  unsigned minus;   // 1 after a "-"
+  unsigned length;  // 1 after a "-" or a "+", else 0
+};
+
+SignTaken sign_taken(unsigned first) {
+  const unsigned minus = ((first ^ '-') - 1) >> 31;
+  return {minus, minus | ((first ^ '+') - 1) >> 31};
+}
+
 // The magnitude of the digits so far, and whether it ever reached 2^32:
 // past 32 bits only that fact counts. The or of every m latches it, whatever
 // digits follow, and m may then wrap: before it first reaches 2^32, m < 2^32
@@ -101,14 +115,9 @@ bool scan_in_place(ByteSource& in, std::uint32_t& lines, Taken* word, Scan& scan
   std::uint32_t line_feeds = 0;
   for (; p != end && is_blank(*p); ++p) line_feeds += *p == '\n' ? 1 : 0;
   if (p == end) return false;
-  // The sign taken in arithmetic, not by a branch: a batch's signs follow
-  // no pattern a branch could learn.
-  // (x - 1) >> 31 is 1 for x = 0 and 0 for 0 < x < 2^31: the compiler
-  // keeps it arithmetic, where a comparison it would take as a branch.
-  const unsigned first = *p;
-  const unsigned minus = ((first ^ '-') - 1) >> 31;
-  const unsigned signed_ = minus | ((first ^ '+') - 1) >> 31;
-  p += signed_;
+  const SignTaken sign = sign_taken(*p);
+  const unsigned minus = sign.minus;
+  p += sign.length;
   if (p == end) return false;
   if (!is_digit(*p)) {
     if (word != nullptr) return false;
@@ -200,23 +209,20 @@ bool scan_triple(ByteSource& in, std::uint32_t& lines, std::int16_t (&values)[3]
     for (; p != end && is_blank(*p); ++p) line_feeds += *p == '\n' ? 1 : 0;
     // A sign and the word of eight bytes after it, in the bytes given.
     if (end - p < 9) return false;
-    // The sign in arithmetic, as scan_in_place takes it; the words after
-    // no sign and after one both loaded while it is worked out, so that
-    // the load waits for nothing but the blanks.
+    // The words after no sign and after one both loaded while the sign is
+    // worked out, so that the load waits for nothing but the blanks.
     const std::uint64_t unsigned_word = load_word(p);
     const std::uint64_t signed_word = load_word(p + 1);
-    const unsigned first = static_cast<unsigned char>(unsigned_word);
-    const unsigned minus = ((first ^ '-') - 1) >> 31;
-    const unsigned sign = minus | ((first ^ '+') - 1) >> 31;
+    const SignTaken taken = sign_taken(static_cast<unsigned char>(unsigned_word));
+    const unsigned minus = taken.minus;
+    const unsigned sign = taken.length;
     p += sign;
     const std::uint64_t word = sign != 0 ? signed_word : unsigned_word;
     const WordDigits digits = digits_in_word(word);
     // No digit, eight or more, or a word that goes on: scan_number's.
     if (digits.count == 0 || !is_blank(p[digits.count])) return false;
     p += digits.count;
-    // Below 10^7: its 16 bits, negated where due as narrow() does.
-    const std::uint32_t all = 0u - minus;
-    values[i] = low16((digits.value ^ all) - all);
+    values[i] = narrow({digits.value, Saturation::within, static_cast<Sign>(minus)});
     at[i] = line_feeds;
     if (texts != nullptr) {
       // The word is its value's text where it has no "+", no leading zero,
