@@ -127,14 +127,28 @@ fi
 
 # Each part's heading, with the time the command has taken so far; and
 # as each part ends, one line with its name, passed or failed, and its time.
+# The processor time a part took is that of the commands it waited for,
+# their children's included: the sweeps in the background are counted when
+# they are waited for, and a server that left its parent (Wine's) not at all.
 part_name=""
 part_start=0
+part_cpu=0
 parts=0
 summary=()
+# The processor time, user and system, of every command waited for so far,
+# in whole seconds, in cpu_now. The builtin runs in this shell, not in a
+# command substitution's, whose children are not these.
+cpu_now=0
+take_cpu_time() {
+  times >"$logs/times"
+  cpu_now=$(awk 'NR == 2 { split($1, u, "m"); split($2, s, "m"); printf "%d", u[1] * 60 + u[2] + s[1] * 60 + s[2] }' \
+    "$logs/times")
+}
 end_part() {
   [ -n "$part_name" ] || return 0
   local line
-  line="$1 in $((SECONDS - part_start)) s: $part_name"
+  take_cpu_time
+  line="$1 in $((SECONDS - part_start)) s, $((cpu_now - part_cpu)) s of processor time: $part_name"
   echo "-- $line"
   summary+=("$line")
   part_name=""
@@ -144,15 +158,24 @@ part() {
   parts=$((parts + 1))
   part_name=$1
   part_start=$SECONDS
+  take_cpu_time
+  part_cpu=$cpu_now
   part_log="$logs/part-$parts.log"
   echo "== $1 (${SECONDS} s in)"
 }
 sweeps_pid=""
 beside_pid=""
+beside_parts=()
 wine_servers_kept=()
 finish() {
   local status=$?
   if [ -n "$beside_pid" ]; then kill "$beside_pid" 2>/dev/null || true; fi
+  # The parts still running in the background end with the command.
+  local entry
+  for entry in "${beside_parts[@]}"; do
+    pkill -P "${entry%% *}" 2>/dev/null || true
+    kill "${entry%% *}" 2>/dev/null || true
+  done
   local prefix
   for prefix in "${wine_servers_kept[@]}"; do WINEPREFIX=$prefix wineserver -k 2>/dev/null || true; done
   # The background checks end with the command.
@@ -161,7 +184,8 @@ finish() {
     kill "$sweeps_pid" 2>/dev/null || true
   fi
   if [ "$status" -eq 0 ]; then end_part passed; else end_part failed; fi
-  echo "== Every part, in ${SECONDS} s (each part's output: $logs):"
+  take_cpu_time
+  echo "== Every part, in ${SECONDS} s, $cpu_now s of processor time (each part's output: $logs):"
   printf '  %s\n' "${summary[@]}"
 }
 trap finish EXIT
@@ -263,6 +287,85 @@ if have clang++; then
   rm -rf "$corpus" "$fuzz_log"
 fi
 
+# The parts that mostly wait on another program (DOSBox, Chromium) run in
+# the background, each beside the Windows part and the other, with its output
+# in a log of its own that is shown when it ends; their lines in the summary
+# are theirs, and their processor time is counted in them, not in the part
+# they ran beside.
+dos_part() {
+  if have clang++ ld.lld dosbox Xvfb xdotool python3; then
+    # The host's build of the core checker, from the GCC build above, is what
+    # the checker's run inside DOS must match.
+    quiet cmake -S . -B build-dos -DCMAKE_TOOLCHAIN_FILE=cmake/msdos.cmake \
+      -DABCEVAL_HOST_CORE_CHECK="$PWD/build/tests/core_check"
+    quiet cmake --build build-dos -j "$jobs"
+    tail_lines=3 quiet ctest --test-dir build-dos --output-on-failure -j "$jobs"
+    grep -ho '[0-9]* cases checked.*' build-dos/Testing/Temporary/LastTest.log
+  fi
+}
+
+web_part() {
+  if have clang++ wasm-ld llvm-ar-14 llvm-ranlib-14 wasm-opt groff npm node chromium chromedriver python3; then
+    quiet cmake -S . -B build-web -DCMAKE_TOOLCHAIN_FILE=cmake/wasm32.cmake \
+      -DABCEVAL_NATIVE_PROGRAM="$PWD/build/abceval"
+    quiet cmake --build build-web -j "$jobs"
+    tail_lines=3 quiet ctest --test-dir build-web --output-on-failure -j "$jobs"
+    echo "a picture of the page after a run: $PWD/build-web/page-after-a-run.png"
+    # The page's download: the one file, and its line in SHA256SUMS.
+    quiet cmake --build build-web --target download
+    (cd build-web && sha256sum -c SHA256SUMS && ls -l abceval-*.html | awk '{print $5, $9}')
+  fi
+}
+
+# Starts a part in the background: its heading, a function, and the part's
+# name in the summary.
+part_beside() {
+  local name=$1 function=$2
+  parts=$((parts + 1))
+  local number=$parts
+  echo "== $name: in the background, beside the parts that follow (${SECONDS} s in)"
+  (
+    part_name=$name
+    part_start=$SECONDS
+    part_log="$logs/part-$number.log"
+    take_cpu_time
+    part_cpu=$cpu_now
+    # Its line of the summary, passed or failed, for the wait to read.
+    trap 'status=$?; take_cpu_time; word=passed; [ "$status" -eq 0 ] || word=failed
+      echo "$word in $((SECONDS - part_start)) s, $((cpu_now - part_cpu)) s of processor time: $part_name" \
+        >"$logs/beside-$number.line"' EXIT
+    "$function"
+  ) >"$logs/beside-$number.out" 2>&1 &
+  beside_parts+=("$! $number")
+}
+
+# Waits for every part started in the background, in the order they were
+# started, after the part that is running ends: each one's output, then its
+# line of the summary. The first that failed ends the command.
+wait_for_beside_parts() {
+  end_part passed
+  local entry pid number status line
+  for entry in "${beside_parts[@]}"; do
+    read -r pid number <<<"$entry"
+    status=0
+    wait "$pid" || status=$?
+    line=$(cat "$logs/beside-$number.line" 2>/dev/null || echo "failed: part $number, which said nothing")
+    echo "== part $number, from the background:"
+    cat "$logs/beside-$number.out"
+    echo "-- $line"
+    summary+=("$line")
+    if [ "$status" -ne 0 ]; then
+      beside_parts=()
+      echo "the part's whole output: $logs/part-$number.log"
+      exit 1
+    fi
+  done
+  beside_parts=()
+}
+
+part_beside "MS-DOS: abceval.com built by clang and lld, tested in DOSBox (headless, and its console under Xvfb)" dos_part
+part_beside "The web page: WebAssembly with Asyncify, in Node against the native build, and in headless Chromium" web_part
+
 part "Windows: MinGW-w64 build, tests under Wine"
 if have x86_64-w64-mingw32-g++-posix x86_64-w64-mingw32-windres wine wineserver python3; then
   export WINEDEBUG=-all
@@ -311,28 +414,7 @@ if have x86_64-w64-mingw32-g++-posix x86_64-w64-mingw32-windres wine wineserver 
   beside_pid=""
 fi
 
-part "MS-DOS: abceval.com built by clang and lld, tested in DOSBox (headless, and its console under Xvfb)"
-if have clang++ ld.lld dosbox Xvfb xdotool python3; then
-  # The host's build of the core checker, from the GCC build above, is what
-  # the checker's run inside DOS must match.
-  quiet cmake -S . -B build-dos -DCMAKE_TOOLCHAIN_FILE=cmake/msdos.cmake \
-    -DABCEVAL_HOST_CORE_CHECK="$PWD/build/tests/core_check"
-  quiet cmake --build build-dos -j "$jobs"
-  tail_lines=3 quiet ctest --test-dir build-dos --output-on-failure -j "$jobs"
-  grep -ho '[0-9]* cases checked.*' build-dos/Testing/Temporary/LastTest.log
-fi
-
-part "The web page: WebAssembly with Asyncify, in Node against the native build, and in headless Chromium"
-if have clang++ wasm-ld llvm-ar-14 llvm-ranlib-14 wasm-opt groff npm node chromium chromedriver python3; then
-  quiet cmake -S . -B build-web -DCMAKE_TOOLCHAIN_FILE=cmake/wasm32.cmake \
-    -DABCEVAL_NATIVE_PROGRAM="$PWD/build/abceval"
-  quiet cmake --build build-web -j "$jobs"
-  tail_lines=3 quiet ctest --test-dir build-web --output-on-failure -j "$jobs"
-  echo "a picture of the page after a run: $PWD/build-web/page-after-a-run.png"
-  # The page's download: the one file, and its line in SHA256SUMS.
-  quiet cmake --build build-web --target download
-  (cd build-web && sha256sum -c SHA256SUMS && ls -l abceval-*.html | awk '{print $5, $9}')
-fi
+wait_for_beside_parts
 
 part "Downloads: the Windows ZIP, the DOS package, the source archive; unpacked and run"
 # The tools of the Windows and DOS parts too, whose builds these come from.
@@ -399,6 +481,8 @@ fi
 # runs: waited for last of all but the documents' checks.
 end_part passed
 echo "== waiting for the sweeps and GCC's exhaustive checks in the background (${SECONDS} s in)"
+take_cpu_time
+cpu_before_sweeps=$cpu_now
 if ! wait "$sweeps_pid"; then
   sweeps_pid=""
   # The log of the one that failed: the last one written.
@@ -417,7 +501,8 @@ for entry in "${deferred_sweeps[@]}"; do
   echo "$dir:"
   sed 's/^[0-9]*: //' "$logs/sweep-$dir.log" | grep -E '^(threads:|roots|sampled|[0-9]+ failures)'
 done
-line="passed within $((SECONDS - sweeps_start)) s (timed to the wait): every sweep and GCC's exhaustive checks, beside the parts since"
+take_cpu_time
+line="passed within $((SECONDS - sweeps_start)) s (timed to the wait), $((cpu_now - cpu_before_sweeps)) s of processor time: every sweep and GCC's exhaustive checks, beside the parts since"
 echo "-- $line"
 summary+=("$line")
 

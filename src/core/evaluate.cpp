@@ -45,20 +45,33 @@ Single exact_single(std::int16_t v) {
   return round_to_single(v < 0 ? Sign::negative : Sign::positive, magnitude, 0, Sticky::clear);
 }
 
-// One bit per step, high to low, as by hand: shifts, adds and compares, no
-// multiplication or division, which the 16-bit build and 32-bit ARM take in
-// many steps.
+// Digit by digit, as by hand: n's 50 bits taken two at a time from the top.
+// With P the number that the pairs taken so far make, the state is root =
+// floor(sqrt(P)) and rest = P - root^2, so 0 <= rest <= 2 root; a pair
+// taken makes P' = 4P + pair, and the root's next bit is set where P' is at
+// least (2 root + 1)^2, that is where 4 rest + pair >= 4 root + 1. After j
+// pairs root < 2^j, so every value stays below 2^28: 32-bit arithmetic
+// takes it whole, with no multiplication or division, which the 16-bit
+// build and 32-bit ARM take in many steps, and no branch on the data.
 Root root_by_bits(std::uint64_t n) {
   ABCEVAL_EXPECT(n >= std::uint64_t{1} << 48 && n < std::uint64_t{1} << 50);
-  std::uint64_t root = 0;
-  std::uint64_t rest = n;
-  for (std::uint64_t bit = std::uint64_t{1} << 48; bit != 0; bit >>= 2) {
-    // bit = 4^m, root = r * 4^(m+1), rest = n - r^2 * 4^(m+1) >= 0, with r
-    // the root's bits above m. Bit m is set when rest >= root + bit.
-    const std::uint64_t trial = root + bit;
-    const std::uint64_t take = 0 - static_cast<std::uint64_t>(rest >= trial);  // no branch
-    rest -= trial & take;
-    root = (root >> 1) + (bit & take);
+  // The 25 pairs: 16 in the first word, 9 at the top of the second.
+  const std::uint32_t words[2] = {static_cast<std::uint32_t>(n >> 18), static_cast<std::uint32_t>(n << 14)};
+  std::uint32_t root = 0;
+  std::uint32_t rest = 0;
+  for (int w = 0; w != 2; ++w) {
+    std::uint32_t word = words[w];
+    for (int pairs = w == 0 ? 16 : 9; pairs != 0; --pairs) {
+      rest = rest << 2 | word >> 30;
+      word <<= 2;
+      const std::uint32_t trial = root << 2 | 1;  // (2 root + 1)^2 - (2 root)^2
+      // Both below 2^28: the difference has its top bit set exactly where
+      // rest < trial, and then `below` is all ones.
+      const std::uint32_t difference = rest - trial;
+      const std::uint32_t below = 0 - (difference >> 31);
+      rest = difference + (trial & below);
+      root = (root << 1) + 1 + below;
+    }
   }
   // root = floor(sqrt(n)), rest = n - root^2
   return {root, rest != 0 ? Sticky::set : Sticky::clear};

@@ -118,6 +118,8 @@ class Function:
         self.comparisons = []
         # Each intrinsic's call as (name, its first argument), in order.
         self.calls = []
+        # Each binary operation as (its name, left, right, result), in order.
+        self.binaries = []
         for (type_text, name, noundef), term in zip(self.parameters, arguments):
             if type_text.startswith("i"):
                 env[name] = Value(term)
@@ -251,6 +253,7 @@ class Function:
                         p = z3.Or(p, r >> Y != X)
                     if kind != "shl" and "exact" in flags:
                         p = z3.Or(p, r << Y != X)
+            self.binaries.append((kind, X, Y, r))
             set_(Value(r, p))
             return None
 
@@ -291,7 +294,7 @@ class Function:
             set_(Value(z3.If(x.poison, free, x.term)))
             return None
 
-        m = re.fullmatch(r"call (?:noundef )?(?:range\([^)]*\) )?(i\d+) @llvm\.(ctlz|cttz|umin|umax|smin|smax|abs|ctpop)\.i\d+\((.*)\)", text)
+        m = re.fullmatch(r"call (?:noundef )?(?:range\([^)]*\) )?(i\d+) @llvm\.(ctlz|cttz|umin|umax|smin|smax|abs|ctpop|fshl|fshr)\.i\d+\((.*)\)", text)
         if m:
             type_text, kind, args = m.groups()
             w = _width(type_text)
@@ -306,6 +309,22 @@ class Function:
                     p = z3.Or(p, x.term == 0)
             elif kind == "ctpop":
                 r = sum(z3.ZeroExt(w - 1, z3.Extract(i, i, x.term)) for i in range(w))
+            elif kind in ("fshl", "fshr"):
+                # The two words as one of twice the width, shifted by the
+                # third argument modulo the width: the high word for fshl,
+                # the low one for fshr. A constant shift is written as the
+                # two shifts it is, (a << s) | (b >> (w - s)).
+                a, b, c = (v.term for v in vals)
+                if z3.is_bv_value(c) and c.as_long() % w != 0:
+                    left = c.as_long() % w if kind == "fshl" else w - c.as_long() % w
+                    r = (a << left) | z3.LShR(b, w - left)
+                elif z3.is_bv_value(c):
+                    r = a if kind == "fshl" else b
+                else:
+                    both = z3.Concat(a, b)
+                    amount = z3.ZeroExt(w, z3.URem(c, w))
+                    r = (z3.Extract(2 * w - 1, w, both << amount) if kind == "fshl"
+                         else z3.Extract(w - 1, 0, z3.LShR(both, amount)))
             elif kind == "abs":
                 r = z3.If(x.term < 0, -x.term, x.term)
                 if parts[1].endswith("true"):

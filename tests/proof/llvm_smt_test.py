@@ -73,6 +73,26 @@ class Arithmetic(unittest.TestCase):
                 self.assertTrue(holds(z3.Implies(X == 0, value.term == 32)))
 
 
+    def test_funnel_shifts_take_the_high_or_low_word_of_the_two(self):
+        # The two words as one number of 64 bits, shifted, in Python's own
+        # integers; for a constant count and for one given at run time.
+        pairs = [(0x1234_5678, 0x9ABC_DEF0), (0xFFFF_FFFF, 0), (0, 0xFFFF_FFFF), (0x8000_0001, 0x7FFF_FFFE)]
+        for kind in ("fshl", "fshr"):
+            for count in (0, 1, 2, 30, 31, 32, 34, 63):
+                def want(a, b):
+                    both, s = a << 32 | b, count % 32
+                    return (both << s >> 32) & 0xFFFF_FFFF if kind == "fshl" else (both >> s) & 0xFFFF_FFFF
+                for given in ("%d" % count, "%2"):
+                    f = meaning("  %%4 = tail call i32 @llvm.%s.i32(i32 %%0, i32 %%1, i32 %s)\n  ret i32 %%4"
+                                % (kind, given), params="i32 noundef %0, i32 noundef %1, i32 noundef %2")
+                    for a, b in pairs:
+                        # A count at run time is a term until the end.
+                        c = z3.BitVec("c", 32)
+                        value, poison, _ = f.run([z3.BitVecVal(a, 32), z3.BitVecVal(b, 32), c])
+                        got = z3.simplify(z3.substitute(value.term, (c, z3.BitVecVal(count, 32))))
+                        self.assertEqual(got.as_long(), want(a, b), (kind, count, given, a, b))
+                        self.assertTrue(z3.is_false(z3.simplify(poison)))
+
     def test_cttz_counts_from_the_low_end(self):
         f = meaning("  %3 = call i32 @llvm.cttz.i32(i32 %0, i1 false)\n  ret i32 %3")
         value, poison, _ = f.run([X, Y])

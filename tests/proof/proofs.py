@@ -21,6 +21,7 @@ Usage: proofs.py CLANG SOURCE_DIR WORK_DIR [--plant | --differential DRIVER]
 """
 
 import os
+import random
 import shutil
 import subprocess
 import sys
@@ -401,97 +402,122 @@ def newton_claims(module, fn="_ZN7abceval14root_by_newtonEm"):
 
 
 # root_by_bits: the same root and sticky bit as root_by_newton, for every n
-# in [2^48, 2^50). clang unrolls its loop; each of the IR's 25 comparisons
-# of rest with root + 4^m is one step, with the state (root, rest) before
-# the bit B = 4^m. Proved in the steps of the loop's own argument:
+# in [2^48, 2^50). clang unrolls its loops; each of the IR's 25 tests of a
+# difference's sign (an arithmetic shift by 31) is one step, that of the
+# pair j = 0..24 of n's bits from the top, with the state (root, rest) that
+# the difference is made of: (4 rest + pair) - (4 root + 1). Proved in the
+# steps of the loop's own argument:
 #
-# 1. the IR's state before the first step is root 0, rest n;
-# 2. each step of the IR is, on the states the invariant allows (root's low
-#    bits clear and below 2^51, rest below 2^51), the step of the code's
-#    comment: where rest >= root + B, rest - (root + B) and root / 2 + B,
-#    else rest and root / 2; every value below 2^52, where the IR's
-#    bit-vector operations are those of whole numbers;
-# 3. in whole numbers, at each B: from root = 4RB, rest + 4R^2 B = n and
-#    0 <= rest < 2 root + 4B (so 4R^2 B <= n < 4 (R + 1)^2 B), with
-#    R < 2^(24 - m), the step gives root' = R'B, rest' + R'^2 B = n and
-#    0 <= rest' < 2 root' + B, with R' = 2R or 2R + 1 below 2^(25 - m): the
-#    same at B / 4, that is at the next step; and the state is below 2^51;
-# 4. after the last (B = 1): root = R' with R'^2 <= n < (R' + 1)^2, which is
-#    floor(sqrt(n)), and rest = n - R'^2, which the sticky bit tests.
+# 1. the IR's state before the first step is root 0, rest 0 (folded into
+#    constants);
+# 2. each step of the IR is, on the states the invariant allows (root below
+#    2^j, rest at most 2 root), the step of the code's comment, in 32-bit
+#    words: x = 4 rest + pair with pair = (n >> (48 - 2j)) & 3, and where x
+#    >= 4 root + 1, rest' = x - (4 root + 1) and root' = 2 root + 1, else
+#    rest' = x and root' = 2 root;
+# 3. in whole numbers, at each j: from rest + R^2 = P, 0 <= rest <= 2R and
+#    R < 2^j, that step gives rest' + R'^2 = 4P + pair, 0 <= rest' <= 2R'
+#    and R' < 2^(j+1), every value of it below 2^28, where the 32-bit
+#    operations of step 2 are those of whole numbers;
+# 4. the pairs, taken in order as P' = 4P + pair from P = 0, make n itself
+#    after the 25th (n < 2^50), so after it R^2 <= n <= R^2 + 2R: R is
+#    floor(sqrt(n)), and rest = n - R^2, which the sticky bit tests.
 def root_by_bits_lemma():
-    n, r, root, rest = z3.Ints("n R root rest")
-    out = []
-    # One claim for each B = 4^m, a constant in each: the squares then have
-    # constant coefficients, which keeps the solver quick and steady.
-    for m in range(24, -1, -1):
-        b = 4 ** m
-        take = rest >= root + b
-        root2 = z3.If(take, root / 2 + b, root / 2)
-        rest2 = z3.If(take, rest - (root + b), rest)
-        r2 = z3.If(take, 2 * r + 1, 2 * r)
-        # R < 2^(24 - m) as well: R^2 4^(m+1) <= n < 2^50.
-        holds = z3.And(r >= 0, r < 1 << (24 - m), root == 4 * r * b, rest + 4 * r * r * b == n, rest >= 0,
-                       rest < 2 * root + 4 * b)
-        out.append(("the root's step by bits keeps its invariant, and its state below 2^51, at B = 4^%d" % m,
-                    z3.And(holds, n < N_END),
-                    z3.And(root2 == r2 * b, r2 < 1 << (25 - m), rest2 + r2 * r2 * b == n, rest2 >= 0,
-                           rest2 < 2 * root2 + b, root < 1 << 51, rest < 1 << 51), [n, r, root, rest]))
-    out.append(("the root by bits is floor(sqrt(n)) after the step for 4^0, and rest is n less its square",
-                z3.And(r >= 0, root == r, rest + r * r == n, rest >= 0, rest < 2 * root + 1),
-                z3.And(r * r <= n, n < (r + 1) * (r + 1), (rest == 0) == (r * r == n)), [n, r, root, rest]))
+    p, r, rest, pair = z3.Ints("P R rest pair")
+    x, trial = 4 * rest + pair, 4 * r + 1
+    take = x >= trial
+    rest2, r2 = z3.If(take, x - trial, x), z3.If(take, 2 * r + 1, 2 * r)
+    kept = z3.And(r >= 0, rest + r * r == p, rest >= 0, rest <= 2 * r, pair >= 0, pair <= 3)
+    # The invariant, for every R at once; then the bounds, which need no
+    # square, for each j, a constant in each.
+    out = [("the root's step by pairs keeps its invariant", kept,
+            z3.And(rest2 + r2 * r2 == 4 * p + pair, rest2 >= 0, rest2 <= 2 * r2), [p, r, rest, pair])]
+    for j in range(25):
+        out.append(("the root's step by pairs keeps its values below 2^28, and R' below 2^%d, at pair %d" % (j + 1, j),
+                    z3.And(r >= 0, r < 1 << j, rest >= 0, rest <= 2 * r, pair >= 0, pair <= 3),
+                    z3.And(r2 < 1 << (j + 1), x < 1 << 28, trial < 1 << 28, 2 * r + 1 < 1 << 28), [r, rest, pair]))
+    out.append(("the root by pairs is floor(sqrt(n)) once P is n, and rest is n less its square",
+                z3.And(r >= 0, rest + r * r == p, rest >= 0, rest <= 2 * r),
+                z3.And(r * r <= p, p < (r + 1) * (r + 1), (rest == 0) == (r * r == p)), [p, r, rest]))
+    n = z3.BitVec("n", 64)
+    made = z3.BitVecVal(0, 64)
+    for j in range(25):
+        made = made * 4 + (z3.LShR(n, 48 - 2 * j) & 3)
+    out.append(("the 25 pairs of n, taken from the top, make n", z3.ULT(n, N_END), made == n, [n]))
     return out
 
 
 def root_by_bits_claims(module, build, fn="_ZN7abceval12root_by_bitsEm"):
     f = module.function(fn)
-    n, s = z3.BitVec("n", 64), z3.BitVec("s", 64)
+    n = z3.BitVec("n", 64)
     value, poison, undefined = f.run([n])
     root, sticky = value.fields[0].term, value.fields[1].term
     domain = z3.And(z3.UGE(n, N_LOW), z3.ULT(n, N_END))
     name = "root_by_bits (%s)" % build
-    out = [(name + " is defined", domain, z3.And(z3.Not(poison), z3.Not(undefined)), [n])]
-    # rest >= root + 4^m, as the IR has it: rest < root + 4^m, the branch
-    # not taken; or rest > root + 4^m - 1.
-    steps = [(c, x, y) for c, x, y in f.comparisons if c in ("ult", "ugt")]
-    if len(steps) != 25:
+
+    def search(failed=None):
+        """An n where the code's root is wrong, for a fault: the IR run on
+        the squares, the squares less one and the last n of each floor at
+        the domain's ends and on a sample between; then anywhere."""
+        rng = random.Random(20261226)
+        ms = [isqrt(N_LOW), isqrt(N_LOW) + 1, isqrt(N_END - 1)] + [rng.randrange(isqrt(N_LOW), isqrt(N_END)) for _ in range(200)]
+        for m in ms:
+            for v in (m * m - 1, m * m, m * m + 2 * m):
+                if N_LOW <= v < N_END:
+                    at = [(n, z3.BitVecVal(v, 64))]
+                    got_root = z3.simplify(z3.substitute(root, *at)).as_long()
+                    got_sticky = z3.simplify(z3.substitute(sticky, *at)).as_long() != 0
+                    if (got_root, got_sticky) != (isqrt(v), isqrt(v) ** 2 != v):
+                        return {"n": v}
+        s = z3.BitVec("s", 64)
+        return find(domain, z3.And(is_floor_root(s, n), z3.Or(root != s, (sticky != 0) != (s * s != n))), [n])
+
+    out = [(name + " is defined", domain, z3.And(z3.Not(poison), z3.Not(undefined)), [n], search)]
+    signs = [x for kind, x, y, _ in f.binaries if kind == "ashr" and z3.is_bv_value(y) and y.as_long() == 31]
+    if len(signs) != 25:
         def shape():
-            raise Failed("%s compares %d times where the loop takes 25 steps" % (name, len(steps)))
-        return out + [(name + " takes 25 steps", None, shape, [n])]
+            raise Failed("%s tests the sign of a difference %d times where the loop takes 25 steps" % (name, len(signs)))
+        return out + [(name + " takes 25 steps", None, shape, [n], search)]
 
-    # The state before each step: rest, and root from root + 4^m (or
-    # root | 4^m, where the bits cannot meet), or a constant where it folded.
-    def state(k):
-        c, rest, trial = steps[k]
-        offset = (1 << (2 * (24 - k))) - (1 if c == "ugt" else 0)
-        if z3.is_bv_value(trial):
-            return rest, z3.BitVecVal(trial.as_long() - offset, 64)
-        if offset == 0:
-            return rest, trial
-        if not (trial.num_args() == 2 and z3.is_bv_value(trial.arg(1)) and trial.arg(1).as_long() == offset):
-            raise llvm_smt.Unsupported("%s: step %d compares with %s" % (name, k, trial))
-        return rest, trial.arg(0)
+    # The state before step j > 0, from its difference (rest << 2 | pair) -
+    # (root << 2 | 1): the terms that the IR makes of the rest and the root.
+    def state(j):
+        difference = signs[j]
+        shifted, trial = (difference.arg(0), difference.arg(1)) if z3.is_app_of(difference, z3.Z3_OP_BSUB) else (None, None)
+        ok = (shifted is not None and z3.is_app_of(shifted, z3.Z3_OP_BOR) and z3.is_app_of(shifted.arg(0), z3.Z3_OP_BSHL)
+              and z3.is_app_of(trial, z3.Z3_OP_BOR) and z3.is_app_of(trial.arg(0), z3.Z3_OP_BSHL))
+        if not ok:
+            raise llvm_smt.Unsupported("%s: step %d's difference is %s" % (name, j, difference))
+        return shifted.arg(0).arg(0), trial.arg(0).arg(0)
 
-    rest0, root0 = state(0)
-    out.append((name + " starts from root 0 and rest n", domain, z3.And(root0 == 0, rest0 == n), [n]))
-    ROOT, REST = z3.BitVecs("root rest", 64)
-    for k in range(25):
-        m = 24 - k
-        b = 1 << (2 * m)
-        rest, root_k = state(k)
-        pairs = [(rest, REST)] + ([] if z3.is_bv_value(root_k) else [(root_k, ROOT)])
-        allowed = z3.And(ROOT & (4 * b - 1) == 0, z3.ULT(ROOT, 1 << 51), z3.ULT(REST, 1 << 51),
-                         ROOT == root_k if z3.is_bv_value(root_k) else z3.BoolVal(True))
-        take = z3.UGE(REST, ROOT + b)
-        rest_step = z3.If(take, REST - (ROOT + b), REST)
-        root_step = z3.If(take, z3.LShR(ROOT, 1) + b, z3.LShR(ROOT, 1))
-        if k < 24:
-            rest_next, root_next = (z3.substitute(t, *pairs) for t in state(k + 1))
-            out.append(("%s takes the step for 4^%d" % (name, m), allowed,
-                        z3.And(rest_next == rest_step, root_next == root_step), [ROOT, REST]))
+    ROOT, REST = z3.BitVecs("root rest", 32)
+
+    def step(j, rest, root):
+        pair = z3.Extract(31, 0, z3.LShR(n, 48 - 2 * j) & 3)
+        x, trial = rest * 4 + pair, root * 4 + 1
+        take = z3.UGE(x, trial)
+        return z3.If(take, x - trial, x), z3.If(take, root * 2 + 1, root * 2)
+
+    # Step 0 from the state 0, 0, which the IR holds as constants: what it
+    # makes of the rest and the root after it is step 0's, for every n.
+    rest1, root1 = state(1)
+    want_rest, want_root = step(0, z3.BitVecVal(0, 32), z3.BitVecVal(0, 32))
+    out.append((name + " takes the step for pair 0 from root 0 and rest 0", domain,
+                z3.And(rest1 == want_rest, root1 == want_root), [n], search))
+    for j in range(1, 25):
+        rest, root_j = state(j)
+        pairs = [(rest, REST), (root_j, ROOT)]
+        allowed = z3.And(z3.ULT(ROOT, 1 << j), z3.ULE(REST, 2 * ROOT), domain)
+        want_rest, want_root = step(j, REST, ROOT)
+        if j < 24:
+            rest_next, root_next = (z3.substitute(t, *pairs) for t in state(j + 1))
+            out.append(("%s takes the step for pair %d" % (name, j), allowed,
+                        z3.And(rest_next == want_rest, root_next == want_root), [ROOT, REST, n], search))
         else:
             r, st = (z3.substitute(t, *pairs) for t in (root, sticky))
-            out.append(("%s returns the root and whether rest is left, after the step for 4^0" % name, allowed,
-                        z3.And(r == root_step, (st != 0) == (rest_step != 0)), [ROOT, REST]))
+            out.append(("%s returns the root and whether rest is left, after the step for pair 24" % name, allowed,
+                        z3.And(r == z3.ZeroExt(32, want_root), (st != 0) == (want_rest != 0)), [ROOT, REST, n],
+                        search))
     return out
 
 
@@ -813,6 +839,12 @@ FAULTS = [
      "const std::uint64_t s = y2;", "root_by_newton", lambda m: [m["n"]]),
     ("src/core/evaluate.cpp", "ceiling_root((i + 33) << 43));", "ceiling_root((i + 33) << 43) + 200'000);",
      "root_by_newton", lambda m: [m["n"]]),
+    ("src/core/evaluate.cpp", "const std::uint32_t trial = root << 2 | 1;", "const std::uint32_t trial = root << 2 | 3;",
+     "root_by_bits", lambda m: [m["n"]]),
+    ("src/core/evaluate.cpp", "rest = rest << 2 | word >> 30;", "rest = rest << 2 | word >> 31;",
+     "root_by_bits", lambda m: [m["n"]]),
+    ("src/core/evaluate.cpp", "for (int pairs = w == 0 ? 16 : 9;", "for (int pairs = w == 0 ? 16 : 8;",
+     "root_by_bits", lambda m: [m["n"]]),
 ]
 
 
