@@ -410,10 +410,15 @@ struct RoomRows {
   char buffer[1 << 14];
   std::size_t used = 0;
   std::string text;
+  std::size_t lines_in_text = 0;  // the line ends in text, kept as it grows
   int puts = 0;
 
+  void add(std::string_view rows) {
+    text += rows;
+    lines_in_text += static_cast<std::size_t>(std::count(rows.begin(), rows.end(), '\n'));
+  }
   void flush() {
-    text.append(buffer, used);
+    add({buffer, used});
     used = 0;
   }
   operator Rows() {
@@ -422,7 +427,7 @@ struct RoomRows {
               ++r.puts;
               if (rows.data() != r.buffer + r.used) {
                 r.flush();
-                r.text += rows;
+                r.add(rows);
                 return true;
               }
               r.used += rows.size();
@@ -440,8 +445,7 @@ struct RoomRows {
             }};
   }
   std::size_t rows_put() const {
-    const std::string all = text + std::string(buffer, used);
-    return static_cast<std::size_t>(std::count(all.begin(), all.end(), '\n'));
+    return lines_in_text + static_cast<std::size_t>(std::count(buffer, buffer + used, '\n'));
   }
 };
 
@@ -451,11 +455,16 @@ struct NotingPieces {
   Pieces pieces;
   const RoomRows* rows;
   std::vector<std::pair<std::size_t, std::size_t>> seen;  // lines given, rows put
+  std::size_t counted = 0;  // the bytes given whose line ends are in lines
+  std::size_t lines = 0;
 
   static abceval::Read refill(void* self, const unsigned char*& first, const unsigned char*& last, int& error) {
     auto& n = *static_cast<NotingPieces*>(self);
-    const std::string given = n.pieces.input.substr(0, n.pieces.at);
-    n.seen.emplace_back(std::count(given.begin(), given.end(), '\n'), n.rows->rows_put());
+    const std::string& input = n.pieces.input;
+    n.lines += static_cast<std::size_t>(std::count(input.begin() + static_cast<std::ptrdiff_t>(n.counted),
+                                                   input.begin() + static_cast<std::ptrdiff_t>(n.pieces.at), '\n'));
+    n.counted = n.pieces.at;
+    n.seen.emplace_back(n.lines, n.rows->rows_put());
     return Pieces::refill(&n.pieces, first, last, error);
   }
 };

@@ -161,9 +161,10 @@ struct Big {
     return r;
   }
 
+  // Up to 31 doublings a product: each is one pass over the limbs.
   Big times_two_to(int k) const {
     Big r = *this;
-    for (int i = 0; i < k; ++i) r = r.times(2);
+    for (; k > 0; k -= 31) r = r.times(std::uint32_t{1} << (k < 31 ? k : 31));
     return r;
   }
 

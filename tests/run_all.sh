@@ -205,8 +205,9 @@ if [ -n "$proof_time" ]; then summary+=("the proofs (ctest -L proof, in the GCC 
 
 # At -O1 with line tables (-g1), as the sanitizers' own guides advise: every
 # report still names its file and line, and the build takes a third of the
-# time it took at -O2 with full debugging information.
-part "AddressSanitizer and UndefinedBehaviorSanitizer, no recovery (GCC, -O1; sweep with 10^6 samples)"
+# time it took at -O2 with full debugging information. The tests' own code
+# is built at -O0 (tests/CMakeLists.txt says why), instrumented as the rest.
+part "AddressSanitizer and UndefinedBehaviorSanitizer, no recovery (GCC, -O1, the tests' code -O0; sweep with 10^6 samples)"
 quiet cmake -S . -B build-asan -DABCEVAL_TESTS=ON -DABCEVAL_SANITIZE=ON -DCMAKE_BUILD_TYPE=RelWithDebInfo \
   "-DCMAKE_CXX_FLAGS_RELWITHDEBINFO=-O1 -g1 -DNDEBUG"
 quiet cmake --build build-asan -j "$jobs"

@@ -230,16 +230,27 @@ ABCEVAL_CALL int compare(std::uint64_t m1, int e1, std::uint64_t m2, int e2) {
 
 // The schoolbook root a bit at a time to 54 significant bits (from d's
 // pairs of bits, then pairs of zeros), the last rounded off with the rest
-// as the sticky bit. d >= 1, so the root is at least 1 and at most 2^54, and
-// the rest, at most twice the root, stays in 64 bits.
+// as the sticky bit. After the pairs taken so far, which make x, root =
+// floor(sqrt(x)) and rest = x - root^2 <= 2 root; a pair adds the root's
+// next bit, set where 4 rest + pair >= 4 root + 1. d >= 1, so the root is
+// at least 1 after d's pairs and doubles with each pair of zeros: the second
+// loop ends within 53 of them. Below 2^53 before its last step, the root
+// keeps 4 rest + pair below 2^57, in 64 bits.
 DoubleRoot root_in_double(std::uint64_t d) {
   if (d == 0) return {0, 0};
-  PencilRoot r;
-  for (int pair = 31; pair >= 0; --pair) r.take(2, static_cast<std::uint32_t>((d >> (2 * pair)) & 3));
+  std::uint64_t root = 0;
+  std::uint64_t rest = 0;
+  const auto take = [&root, &rest](std::uint64_t pair) {
+    rest = rest << 2 | pair;
+    const std::uint64_t trial = root << 2 | 1;
+    const bool set = rest >= trial;
+    rest -= set ? trial : 0;
+    root = root << 1 | (set ? 1 : 0);
+  };
+  for (int pair = 31; pair >= 0; --pair) take((d >> (2 * pair)) & 3);
   int fraction_bits = 0;
-  for (; r.root.low < std::uint64_t{1} << 53; ++fraction_bits) r.take(2, 0);
-  const bool inexact = r.rest.low != 0 || r.rest.high != 0;
-  return {round_shift(r.root.low, 1, inexact ? Sticky::set : Sticky::clear), 1 - fraction_bits};
+  for (; root < std::uint64_t{1} << 53; ++fraction_bits) take(0);
+  return {round_shift(root, 1, rest != 0 ? Sticky::set : Sticky::clear), 1 - fraction_bits};
 }
 
 void explain(const Values& v, Steps steps) {
