@@ -9,9 +9,11 @@
 //   against the C library's %.6f;
 // - exact: the exact text of every binary32 value below 2^32 in magnitude
 //   that is a multiple of 2^-23 (every value the program makes is one),
-//   both signs, and zero (553,648,127 values), against the value times 10^23 as a
-//   128-bit integer, with its decimals cut after the last one not zero;
-//   the reference is itself first checked against the C library's %.23f;
+//   both signs, and zero (553,648,127 values), read back (its shape, its
+//   sign and its value times 10^23) against the value times 10^23 as a
+//   128-bit integer; the reference's text from that integer, with its
+//   decimals cut after the last one not zero, and the reading back, are
+//   first checked against the C library's %.23f;
 // - roots: rounded_root at every switch point. It is monotone, since it is
 //   a correct rounding by the three steps that evaluate.hpp states and
 //   steps_test.cpp checks, so it is right for every radicand of the range
@@ -67,38 +69,23 @@ void fail(const char* what, const std::string& given, const std::string& got, co
 
 std::string hex_bits(std::uint32_t bits) { return reference::hex(std::bit_cast<float>(bits)); }
 
-// The program's text of a value against its reference's, byte for byte.
-// Both write at most 64 bytes; the functions are template arguments, so the
-// calls stay direct in the loops over every value.
-template <auto ours, auto reference>
-void compare_text(const char* what, std::uint32_t bits) {
-  char got[64];
-  char want[64];
-  const std::size_t got_length = ours(Single{bits}, got);
-  const std::size_t want_length = reference(bits, want);
-  if (got_length != want_length || std::memcmp(got, want, got_length) != 0) {
-    fail(what, hex_bits(bits), std::string(got, got_length), std::string(want, want_length));
-  }
-}
-
 // The value's exact number of millionths: m * 2^e * 10^6, rounded to the
-// nearest integer, ties to even, in 128-bit integers.
+// nearest integer, ties to even. m * 10^6 is below 2^44, so 64 bits hold it
+// shifted left by e <= 8; shifted right by 64 or more it is below half a
+// unit (2^63 and more), and rounds to 0.
 std::uint64_t reference_millionths(std::uint32_t bits) {
   const unsigned field = (bits >> 23) & 0xFFu;
   const std::uint64_t m = field == 0 ? bits & 0x7F'FFFFu : (bits & 0x7F'FFFFu) | 0x80'0000u;
   const int e = field == 0 ? -149 : static_cast<int>(field) - 150;
-  const u128 exact = static_cast<u128>(m) * 1'000'000u;  // below 2^44
-  u128 millionths = 0;
-  if (e >= 0) {
-    millionths = exact << e;  // e <= 8 below 2^32
-  } else if (-e < 128) {
-    const int shift = -e;
-    millionths = exact >> shift;
-    const u128 rest = exact - (millionths << shift);
-    const u128 half = static_cast<u128>(1) << (shift - 1);
-    if (rest > half || (rest == half && (millionths & 1) != 0)) ++millionths;
-  }  // else exact * 2^e is below 2^-83: no millionth at all
-  return static_cast<std::uint64_t>(millionths);
+  const std::uint64_t exact = m * 1'000'000u;
+  if (e >= 0) return exact << e;
+  const int shift = -e;
+  if (shift >= 64) return 0;
+  std::uint64_t millionths = exact >> shift;
+  const std::uint64_t rest = exact - (millionths << shift);
+  const std::uint64_t half = std::uint64_t{1} << (shift - 1);
+  if (rest > half || (rest == half && (millionths & 1) != 0)) ++millionths;
+  return millionths;
 }
 
 // The value's text: the digits of its millionths with the point six places
@@ -133,15 +120,21 @@ bool read_back(const char* text, std::size_t length, bool& negative, std::uint64
   if (point <= i || text[point] != '.') return false;
   if (text[i] == '0' && point != i + 1) return false;  // a leading zero
   if (point - i > 13) return false;
+  // The digits before the point, then the six after it.
   std::uint64_t n = 0;
-  for (; i != length; ++i) {
-    if (i == point) continue;
-    const auto digit = static_cast<unsigned>(static_cast<unsigned char>(text[i])) - '0';
-    if (digit > 9) return false;
+  unsigned bad = 0;
+  for (; i != point; ++i) {
+    const unsigned digit = static_cast<unsigned>(static_cast<unsigned char>(text[i])) - '0';
+    bad |= digit > 9 ? 1u : 0u;
+    n = n * 10 + digit;
+  }
+  for (i = point + 1; i != length; ++i) {
+    const unsigned digit = static_cast<unsigned>(static_cast<unsigned char>(text[i])) - '0';
+    bad |= digit > 9 ? 1u : 0u;
     n = n * 10 + digit;
   }
   millionths = n;
-  return true;
+  return bad == 0;
 }
 
 // The reference itself, against the C library's %.6f of the value widened
@@ -230,9 +223,76 @@ std::size_t reference_exact(std::uint32_t bits, char* out) {
   return length;
 }
 
+// The value times 10^23 of a multiple of 2^-23: m * 5^23 * 2^(e + 23).
+u128 reference_scaled(std::uint32_t bits) {
+  const unsigned field = (bits >> 23) & 0xFFu;
+  const std::uint64_t m = field == 0 ? bits & 0x7F'FFFFu : (bits & 0x7F'FFFFu) | 0x80'0000u;
+  const int e = (field == 0 ? -149 : static_cast<int>(field) - 150) + 23;
+  const u128 n = static_cast<u128>(m) * 11920928955078125u;  // 5^23
+  return e >= 0 ? n << e : n >> -e;
+}
+
+// The sign and the value times 10^23 that an exact text has the shape to
+// give, read back: -?(0|[1-9][0-9]{0,9})\.[0-9]{6,23}, its last decimal not
+// 0 past the sixth; false for any other text. The shape and these two fix
+// the text, byte for byte, as the reference writes it (its decimals are the
+// fewest, from six, that the value needs): reading the program's text back
+// and comparing numbers checks what comparing it with the reference's text
+// checks, and takes no division.
+bool read_back_exact(const char* text, std::size_t length, bool& negative, u128& scaled) {
+  std::size_t i = 0;
+  negative = length != 0 && text[0] == '-';
+  i += negative ? 1 : 0;
+  std::size_t point = i;
+  while (point != length && text[point] != '.') ++point;
+  if (point == length || point == i || point - i > 10) return false;
+  if (text[i] == '0' && point != i + 1) return false;  // a leading zero
+  const std::size_t decimals = length - point - 1;
+  if (decimals < 6 || decimals > 23 || (decimals > 6 && text[length - 1] == '0')) return false;
+  // The whole part, then the 23 decimals (those past the text's as 0s) in
+  // two parts of 11 and 12, each in 64 bits; joined in 128.
+  constexpr std::uint64_t powers[13] = {1, 10, 100, 1'000, 10'000, 100'000, 1'000'000, 10'000'000, 100'000'000,
+                                        1'000'000'000, 10'000'000'000, 100'000'000'000, 1'000'000'000'000};
+  std::uint64_t whole = 0;
+  std::uint64_t high = 0;  // decimals 1 to 11
+  std::uint64_t low = 0;   // decimals 12 to 23
+  unsigned bad = 0;
+  for (; i != point; ++i) {
+    const unsigned digit = static_cast<unsigned>(static_cast<unsigned char>(text[i])) - '0';
+    bad |= digit > 9 ? 1u : 0u;
+    whole = whole * 10 + digit;
+  }
+  const std::size_t split = point + 1 + (decimals < 11 ? decimals : 11);
+  for (i = point + 1; i != split; ++i) {
+    const unsigned digit = static_cast<unsigned>(static_cast<unsigned char>(text[i])) - '0';
+    bad |= digit > 9 ? 1u : 0u;
+    high = high * 10 + digit;
+  }
+  for (; i != length; ++i) {
+    const unsigned digit = static_cast<unsigned>(static_cast<unsigned char>(text[i])) - '0';
+    bad |= digit > 9 ? 1u : 0u;
+    low = low * 10 + digit;
+  }
+  if (bad != 0) return false;
+  high *= powers[11 - (split - point - 1)];
+  low *= powers[12 - (length - split)];
+  scaled = (static_cast<u128>(whole) * powers[11] + high) * powers[12] + low;
+  return true;
+}
+
 // The reference itself, against the C library's %.23f, which glibc prints
-// exactly, on a sample of the domain.
+// exactly, on a sample of the domain; and the reading back, which must give
+// the reference's sign and value from its text and refuse every text of
+// another shape.
 void check_the_exact_reference() {
+  const char* const misshapen[] = {"", ".000000", "00.000000", "01.5", "1.00000", "1.0000000", "1.5000000",
+                                   "1,000000", "1.00000x", "+1.000000", "12345678901.000000",
+                                   "1.000000000000000000000001", "--1.000000"};
+  for (const char* text : misshapen) {
+    bool negative = false;
+    u128 scaled = 0;
+    if (read_back_exact(text, std::strlen(text), negative, scaled)) fail("reading back", text, "read", "refused");
+  }
   std::mt19937 gen(20261225);
   for (int i = 0; i != 1'000'000; ++i) {
     const auto field = static_cast<std::uint32_t>(127 + gen() % 32);
@@ -244,6 +304,12 @@ void check_the_exact_reference() {
     char mine[64];
     const std::string ours(mine, reference_exact(bits, mine));
     if (ours != cut) fail("the exact reference", hex_bits(bits), ours, cut);
+    bool negative = false;
+    u128 scaled = 0;
+    if (!read_back_exact(mine, ours.size(), negative, scaled) || negative != ((bits >> 31) != 0) ||
+        scaled != reference_scaled(bits)) {
+      fail("reading back", ours, "other", "the reference's sign and value");
+    }
   }
 }
 
@@ -261,7 +327,15 @@ long long check_exacts(int k, int n) {
     for (std::uint32_t j = first; j != last; ++j) {
       for (const std::uint32_t sign : {0u, 0x8000'0000u}) {
         const std::uint32_t bits = sign | f << 23 | j * step;
-        compare_text<exact, reference_exact>("exact text", bits);
+        char got[exact_max];
+        const std::size_t length = exact(Single{bits}, got);
+        bool negative = false;
+        u128 scaled = 0;
+        if (!read_back_exact(got, length, negative, scaled) || negative != (sign != 0) ||
+            scaled != reference_scaled(bits)) {
+          char want[64];
+          fail("exact text", hex_bits(bits), std::string(got, length), std::string(want, reference_exact(bits, want)));
+        }
         ++checked;
       }
     }

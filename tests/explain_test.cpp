@@ -210,49 +210,155 @@ double double_root(std::uint64_t d) {
   return start;
 }
 
-// "sqrt(D) = X..., " holds the truncation of sqrt(d) to k decimals, for the
-// least k >= 1 at which it parts from the midpoint's (2q + 1) * 2^(e - 1).
-void expect_decimals(const std::string& text, std::uint64_t d, float below) {
-  const std::size_t start = text.find("sqrt(D) = ") + 10;
+// A decimal cut after its digits, "X.Y...", read as x / 10^k: its digits
+// make x, and k is the count after the point.
+struct Cut {
+  std::uint64_t x = 0;
+  int k = 0;
+};
+
+Cut read_cut(const std::string& text, std::size_t start) {
+  Cut cut;
   const std::size_t end = text.find("...", start);
-  ASSERT_NE(end, std::string::npos) << text;
+  EXPECT_NE(end, std::string::npos) << text;
+  if (end == std::string::npos) return cut;
   const std::string shown = text.substr(start, end - start);
   const std::size_t point = shown.find('.');
-  ASSERT_NE(point, std::string::npos) << text;
-  const int k = static_cast<int>(shown.size() - point - 1);
-  ASSERT_GE(k, 1);
-  ASSERT_LE(k, 25);
-  std::uint64_t x = 0;  // below 2^64, or the text is too long already
-  ASSERT_LE(shown.size(), 20u) << text;
+  EXPECT_NE(point, std::string::npos) << text;
+  EXPECT_LE(shown.size(), 20u) << text;  // below 2^64, or too long already
+  if (point == std::string::npos || shown.size() > 20) return cut;
+  cut.k = static_cast<int>(shown.size() - point - 1);
   for (const char ch : shown) {
-    if (ch != '.') x = x * 10 + static_cast<unsigned>(ch - '0');
+    if (ch != '.') cut.x = cut.x * 10 + static_cast<unsigned>(ch - '0');
   }
+  return cut;
+}
+
+// The midpoint above a float `below` as m * 2^e: (2q + 1) * 2^(e - 25) for
+// below = q * 2^(e - 24), q of 24 bits; and sqrt(d) against numbers scaled by
+// 10^k and by 2^s, s = max(0, -e), all in exact integers.
+struct MidpointOf {
+  std::uint64_t m;
+  int e;
+  explicit MidpointOf(float below) {
+    int exponent = 0;
+    const double f = std::frexp(static_cast<double>(below), &exponent);
+    m = 2 * static_cast<std::uint64_t>(std::ldexp(f, 24)) + 1;
+    e = exponent - 25;
+  }
+  int s() const { return e < 0 ? -e : 0; }
+  // mid * 10^k * 2^s
+  Big scaled(int k) const { return Big(m).times_ten_to(k).times_two_to(e > 0 ? e : 0); }
+};
+
+// Is 10^-k <= |sqrt(d) - mid|? Below the midpoint, sqrt(d) <= mid -
+// 10^-k; above it, sqrt(d) >= mid + 10^-k; each squared, in units of
+// 10^-k 2^-s (never equal: sqrt(d) is irrational here).
+bool apart_by(std::uint64_t d, int k, const MidpointOf& mid, bool below) {
+  const Big d_scaled = Big(d).times_ten_to(2 * k).times_two_to(2 * mid.s());
+  Big m = mid.scaled(k);
+  const Big unit = Big(1).times_two_to(mid.s());
+  // m -+ unit, by limbs (unit is far below m).
+  Big r;
+  std::int64_t carry = 0;
+  for (std::size_t i = 0; i != m.limbs.size(); ++i) {
+    const std::int64_t u = i < unit.limbs.size() ? std::int64_t{unit.limbs[i]} : 0;
+    carry += std::int64_t{m.limbs[i]} + (below ? -u : u);
+    r.limbs.push_back(static_cast<std::uint32_t>(carry & 0xFFFF'FFFF));
+    carry >>= 32;
+  }
+  if (carry > 0) r.limbs.push_back(static_cast<std::uint32_t>(carry));
+  r.trim();
+  const Big square = r.times(r);
+  return below ? d_scaled < square : square < d_scaled;
+}
+
+// "sqrt(D) = X..., " holds the truncation of sqrt(d) to k decimals, for the
+// least k at which 10^-k <= |sqrt(d) - mid|: then it stands nearer to
+// sqrt(d) than the midpoint does, which is checked apart.
+void expect_decimals(const std::string& text, std::uint64_t d, float below_value, bool below) {
+  const Cut cut = read_cut(text, text.find("sqrt(D) = ") + 10);
+  ASSERT_GE(cut.k, 1) << text;
   // x^2 <= d 100^k < (x + 1)^2.
-  const Big scaled = Big(d).times_ten_to(2 * k);
-  EXPECT_FALSE(scaled < Big(x).times(Big(x))) << text;
-  EXPECT_TRUE(scaled < Big(x + 1).times(Big(x + 1))) << text;
-  // The midpoint (2q + 1) * 2^mid_e: its truncation to j decimals is x' when
-  // x' 2^-mid_e <= (2q + 1) 10^j < (x' + 1) 2^-mid_e (mid_e < 0 below 2^24;
-  // above, the midpoint is whole and its truncation it times 10^j).
-  int e = 0;
-  const double m = std::frexp(static_cast<double>(below), &e);
-  const auto q = static_cast<std::uint64_t>(std::ldexp(m, 24));
-  const int mid_e = e - 25;
-  const auto truncation_is = [&](int j, std::uint64_t candidate) {
-    const Big mid = Big(2 * q + 1).times_ten_to(j).times_two_to(mid_e > 0 ? mid_e : 0);
-    const int s = mid_e < 0 ? -mid_e : 0;
-    return !(mid < Big(candidate).times_two_to(s)) && mid < Big(candidate + 1).times_two_to(s);
-  };
-  EXPECT_FALSE(truncation_is(k, x)) << text << ": the midpoint has these decimals too";
-  if (k > 1) {
-    EXPECT_TRUE(truncation_is(k - 1, x / 10)) << text << ": fewer decimals already part from the midpoint";
+  const Big scaled = Big(d).times_ten_to(2 * cut.k);
+  EXPECT_FALSE(scaled < Big(cut.x).times(Big(cut.x))) << text;
+  EXPECT_TRUE(scaled < Big(cut.x + 1).times(Big(cut.x + 1))) << text;
+  const MidpointOf mid(below_value);
+  EXPECT_TRUE(apart_by(d, cut.k, mid, below)) << text << ": the midpoint lies within 10^-k";
+  if (cut.k > 1) {
+    EXPECT_FALSE(apart_by(d, cut.k - 1, mid, below)) << text << ": fewer decimals show the distance";
   }
+  // Nearer than the midpoint: below it, sqrt(d) - T < mid - sqrt(d), that is
+  // 4 d < (mid + T)^2; above it, T > mid. In units of 10^-k 2^-s.
+  const Big at = Big(cut.x).times_two_to(mid.s());
+  if (below) {
+    Big sum;  // mid + T, by limbs
+    std::uint64_t carry = 0;
+    const Big m = mid.scaled(cut.k);
+    for (std::size_t i = 0; i != std::max(m.limbs.size(), at.limbs.size()); ++i) {
+      carry += (i < m.limbs.size() ? m.limbs[i] : 0u) + std::uint64_t{i < at.limbs.size() ? at.limbs[i] : 0u};
+      sum.limbs.push_back(static_cast<std::uint32_t>(carry));
+      carry >>= 32;
+    }
+    if (carry != 0) sum.limbs.push_back(static_cast<std::uint32_t>(carry));
+    EXPECT_TRUE(Big(d).times(4).times_ten_to(2 * cut.k).times_two_to(2 * mid.s()) < sum.times(sum))
+        << text << ": the midpoint is nearer";
+  } else {
+    EXPECT_TRUE(mid.scaled(cut.k) < at) << text << ": the midpoint is nearer";
+  }
+}
+
+// "lies below it by X..., less than half a double's step there, H," holds
+// |sqrt(d) - mid| cut after its second significant digit, and H, half the
+// step of the doubles at the midpoint, is more than it.
+void expect_miss(const std::string& text, std::uint64_t d, float below_value, bool below, double root) {
+  const std::size_t by = text.find(" it by ");
+  ASSERT_NE(by, std::string::npos) << text;
+  const Cut miss = read_cut(text, by + 7);
+  EXPECT_TRUE(miss.x >= 10 && miss.x < 100) << text;
+  // q / 10^j <= |sqrt(d) - mid| < (q + 1) / 10^j: below the midpoint,
+  // mid - (q + 1) / 10^j < sqrt(d) <= mid - q / 10^j; above it, mid + q /
+  // 10^j <= sqrt(d) < mid + (q + 1) / 10^j. In units of 10^-j 2^-s, each
+  // side squared against d 100^j 4^s (the ends are never sqrt(d) itself).
+  const MidpointOf mid(below_value);
+  const Big d_scaled = Big(d).times_ten_to(2 * miss.k).times_two_to(2 * mid.s());
+  const auto square_at = [&](std::uint64_t q, bool minus) {
+    // (mid 10^j 2^s -+ q 2^s)^2; q 2^s below 2^33 here, mid's scaled value far above.
+    Big m = mid.scaled(miss.k);
+    Big step = Big(q).times_two_to(mid.s());
+    Big r;
+    std::int64_t carry = 0;
+    for (std::size_t i = 0; i != m.limbs.size(); ++i) {
+      const std::int64_t add = i < step.limbs.size() ? std::int64_t{step.limbs[i]} : 0;
+      carry += std::int64_t{m.limbs[i]} + (minus ? -add : add);
+      r.limbs.push_back(static_cast<std::uint32_t>(carry & 0xFFFF'FFFF));
+      carry >>= 32;
+    }
+    if (carry > 0) r.limbs.push_back(static_cast<std::uint32_t>(carry));
+    r.trim();
+    return r.times(r);
+  };
+  if (below) {
+    EXPECT_TRUE(d_scaled < square_at(miss.x, true)) << text;
+    EXPECT_TRUE(square_at(miss.x + 1, true) < d_scaled) << text;
+  } else {
+    EXPECT_TRUE(square_at(miss.x, false) < d_scaled) << text;
+    EXPECT_TRUE(d_scaled < square_at(miss.x + 1, false)) << text;
+  }
+  // Half the step of the doubles at the root in double, which is the midpoint.
+  int e = 0;
+  std::frexp(root, &e);
+  const double half_step = std::ldexp(1.0, e - 54);
+  EXPECT_NE(text.find("less than half a double's step there, " + exact_text(half_step) + ","), std::string::npos)
+      << text;
+  EXPECT_LT(static_cast<double>(miss.x) * std::pow(10.0, -miss.k), half_step) << text;
 }
 
 // The kinds of step a triple met, for a sample to show that it meets them all.
 struct Kinds {
   bool wrapped = false, to_double = false, tie = false, beside_midpoint = false, exact_root = false,
-       rounded_difference = false, root_shortcut_differs = false, sum_shortcut_differs = false;
+       whole_root_beside_midpoint = false, rounded_difference = false, root_shortcut_differs = false,
+       sum_shortcut_differs = false;
 };
 
 void expect_explained(int a, int b, int c, Kinds* kinds = nullptr) {
@@ -265,7 +371,12 @@ void expect_explained(int a, int b, int c, Kinds* kinds = nullptr) {
   const char* const starts[] = {"Read: ",     "t1: ", "S = ", "D = ", "sqrt(D) = ",
                                 "t",          "Shortcut: the root taken in double precision",
                                 "Shortcut: the radicand summed in double precision"};
-  for (std::size_t i = 0; i != 8; ++i) EXPECT_EQ(steps[i].text.rfind(starts[i], 0), 0u) << steps[i].text;
+  for (std::size_t i = 0; i != 8; ++i) {
+    EXPECT_EQ(steps[i].text.rfind(starts[i], 0), 0u) << steps[i].text;
+    // Every slot of every pattern was given what it writes.
+    EXPECT_EQ(steps[i].text.find("[unset]"), std::string::npos) << steps[i].text;
+    EXPECT_EQ(steps[i].text.find('%'), std::string::npos) << steps[i].text;
+  }
   const auto has = [&steps](std::size_t i, const std::string& part) {
     EXPECT_NE(steps[i].text.find(part), std::string::npos) << "'" << part << "' not in: " << steps[i].text;
   };
@@ -309,7 +420,15 @@ void expect_explained(int a, int b, int c, Kinds* kinds = nullptr) {
         seen.tie = true;
       } else {
         has(4, std::string(around.place < 0 ? "below" : "above") + " their midpoint " + exact_text(mid));
-        expect_decimals(steps[4].text, d, around.below);
+        // A whole root past a single's 24 bits is said exactly; any other
+        // by its decimals.
+        const std::uint64_t whole_root = reference::whole_root(d);
+        if (whole_root * whole_root == d) {
+          has(4, "sqrt(D) = " + std::to_string(whole_root) + " exactly, between");
+          seen.whole_root_beside_midpoint = true;
+        } else {
+          expect_decimals(steps[4].text, d, around.below, around.place < 0);
+        }
         seen.beside_midpoint = true;
       }
     }
@@ -334,7 +453,12 @@ void expect_explained(int a, int b, int c, Kinds* kinds = nullptr) {
   if (via_double == t2) {
     has(6, ", the same t2.");
   } else {
-    has(6, "not " + exact_text(t2) + ". Rounded to double, sqrt(D) is " + exact_text(root) + ", ");
+    // Only on a midpoint can the root in double part from t2.
+    const Around around = around_root(d);
+    has(6, "not " + exact_text(t2) + ". Rounded to double, sqrt(D) is " + exact_text(root) +
+               ", exactly the midpoint: the exact root lies " + (around.place < 0 ? "below" : "above") + " it by ");
+    EXPECT_EQ(root, (static_cast<double>(around.below) + around.above) / 2);
+    expect_miss(steps[6].text, d, around.below, around.place < 0, root);
     EXPECT_EQ(steps[6].mark, Mark::twice);
     seen.root_shortcut_differs = true;
   }
@@ -370,6 +494,37 @@ TEST(Explain, EveryStepOfASampleAndTheKnownRowsAgreesWithTheReference) {
               seen.rounded_difference && seen.root_shortcut_differs && seen.sum_shortcut_differs);
 }
 
+TEST(Explain, TheRootIsSaidExactlyOrByDecimalsNearerThanTheMidpoint) {
+  // Each kind of root, checked by expect_explained in exact integers: whole
+  // roots past a single's 24 bits ((ab + 1)^2 is S for c = 0 and b = a + 1,
+  // and D while S is below 2^53),
+  // roots a hair from the midpoint (there the root in double is the
+  // midpoint), ties, and whole roots that are singles.
+  struct Case {
+    int a, b, c;
+    const char* shown;
+  };
+  const Case table[] = {
+      {5793, 5794, 0, "sqrt(D) = 33564643 exactly, between the single-precision values 33564640 and 33564644, "
+                      "above their midpoint 33564642, so it rounds up: t2 = 33564644."},
+      {-8000, -8001, 0, "sqrt(D) = 64008001 exactly, between"},
+      {9000, 9001, 0, "sqrt(D) = 81009001 exactly, between"},
+      {-8122, 1103, 9225, "sqrt(D) = 76142059.999999993..., between"},
+      {-30011, -28730, 1281, "sqrt(D) = 863856992 exactly, halfway"},
+      {1, 2, 0, "sqrt(D) = 3 exactly, a single-precision value"},
+      {4095, 4096, 0, "sqrt(D) = 16773121 exactly, a single-precision value"},
+  };
+  Kinds seen;
+  for (const Case& c : table) {
+    expect_explained(c.a, c.b, c.c, &seen);
+    const std::string typed = std::to_string(c.a) + " " + std::to_string(c.b) + " " + std::to_string(c.c);
+    const std::vector<Step> steps = steps_of(typed);
+    ASSERT_EQ(steps.size(), 8u);
+    EXPECT_EQ(steps[4].text.rfind(c.shown, 0), 0u) << typed << ": " << steps[4].text;
+  }
+  EXPECT_TRUE(seen.whole_root_beside_midpoint && seen.tie && seen.exact_root && seen.root_shortcut_differs);
+}
+
 TEST(Explain, TheShortcutsPartFromTheProgramWhereTheyAreKnownTo) {
   // The two examples: the root rounded twice (its double the midpoint
   // itself), and the radicand summed in doubles, whose root rounds down
@@ -380,9 +535,12 @@ TEST(Explain, TheShortcutsPartFromTheProgramWhereTheyAreKnownTo) {
     const char* shown;
   };
   const Case table[] = {
-      {"-8122 1103 9225", 6, "gives 76142064, not 76142056. Rounded to double, sqrt(D) is 76142060, exactly the midpoint"},
-      {"-8122 1103 9225", 4, "sqrt(D) = 76142059.9..., between the single-precision values 76142056 and 76142064, "
-                             "below their midpoint 76142060, so it rounds down: t2 = 76142056."},
+      {"-8122 1103 9225", 6, "gives 76142064, not 76142056. Rounded to double, sqrt(D) is 76142060, exactly the "
+                             "midpoint: the exact root lies below it by 0.0000000065..., less than half a double's "
+                             "step there, 0.000000007450580596923828125, so the second rounding sees a tie and goes "
+                             "to the even value."},
+      {"-8122 1103 9225", 4, "sqrt(D) = 76142059.999999993..., between the single-precision values 76142056 and "
+                             "76142064, below their midpoint 76142060, so it rounds down: t2 = 76142056."},
       {"-8122 1103 9225", 7, "S itself here"},
       {"-30011 -28730 1281", 7, "is 746248902627287936. That is 127 less than S and 128 less than D, and its root "
                                 "gives 863856960, not 863857024."},

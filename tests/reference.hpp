@@ -3,6 +3,7 @@
 #pragma once
 
 #include <bit>
+#include <cmath>
 #include <cstdint>
 #include <cstdio>
 #include <initializer_list>
@@ -69,6 +70,16 @@ inline std::uint64_t radicand_summed_in_double(int a, int b, int c) {
 // The radicand rounded to double by the processor: D, the number whose root
 // t2 is.
 inline std::uint64_t rounded_radicand(int a, int b, int c) { return hardware_double(radicand(a, b, c)); }
+
+// floor(sqrt(d)) for d < 2^62: the processor's root of d in double, then
+// moved a step at a time to where its square and the next one's hold d
+// (each square below 2^62 + 2^32, in 64 bits).
+inline std::uint64_t whole_root(std::uint64_t d) {
+  auto r = static_cast<std::uint64_t>(std::sqrt(static_cast<double>(d)));
+  while (r * r > d) --r;
+  while ((r + 1) * (r + 1) <= d) ++r;
+  return r;
+}
 
 // An unsigned 128-bit number, with just what the root check needs: 32-bit
 // processors have no such integer type.

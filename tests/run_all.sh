@@ -140,9 +140,10 @@ summary=()
 # command substitution's, whose children are not these.
 cpu_now=0
 take_cpu_time() {
-  times >"$logs/times"
+  # A file of this shell's own: the parts in the background take theirs.
+  times >"$logs/times.$BASHPID"
   cpu_now=$(awk 'NR == 2 { split($1, u, "m"); split($2, s, "m"); printf "%d", u[1] * 60 + u[2] + s[1] * 60 + s[2] }' \
-    "$logs/times")
+    "$logs/times.$BASHPID")
 }
 end_part() {
   [ -n "$part_name" ] || return 0
@@ -322,6 +323,7 @@ web_part() {
 # name in the summary.
 part_beside() {
   local name=$1 function=$2
+  end_part passed
   parts=$((parts + 1))
   local number=$parts
   echo "== $name: in the background, beside the parts that follow (${SECONDS} s in)"

@@ -22,21 +22,13 @@ void put_pair(std::uint32_t pair, char* out) {
 }
 
 // Writes the sign, if any, and the digits of `whole`; returns the length.
-// Below 2^32 (every value the program makes) by decimal_digits, which may
-// write on past them within its room.
+// The digits may be followed by more bytes of whole_digits' room.
 std::size_t whole_part(bool negative, std::uint64_t whole, char* out) {
   // The sign written always and kept only when set, as a batch's signs
   // follow no pattern a branch could learn.
   out[0] = '-';
-  std::size_t n = negative ? 1 : 0;
-  if (whole > 0xFFFF'FFFFu) {
-    char digits[20];
-    std::size_t at = sizeof digits;
-    for (; whole != 0; whole /= 10) digits[--at] = static_cast<char>('0' + whole % 10);
-    for (; at != sizeof digits; ++at) out[n++] = digits[at];
-    return n;
-  }
-  return n + decimal_digits(static_cast<std::uint32_t>(whole), out + n);
+  const std::size_t n = negative ? 1 : 0;
+  return n + whole_digits(whole, out + n);
 }
 
 }  // namespace
@@ -74,6 +66,32 @@ std::size_t decimal_digits_by_pairs(std::uint32_t w, char* out) {
     at[-1] = static_cast<char>('0' + w);
   }
   return count;
+}
+
+std::size_t whole_digits(std::uint64_t n, char* out) {
+  if (n <= 0xFFFF'FFFFu) return decimal_digits(static_cast<std::uint32_t>(n), out);
+  // n >= 2^32 has 10 to 20 digits: from the last back, then moved to the front.
+  char digits[whole_room];
+  std::size_t at = sizeof digits;
+  for (; n != 0; n /= 10) digits[--at] = static_cast<char>('0' + n % 10);
+  const std::size_t count = sizeof digits - at;
+  for (std::size_t i = 0; i != count; ++i) out[i] = digits[at + i];
+  return count;
+}
+
+std::size_t fraction_digits(std::uint64_t f, int shift, std::size_t at_least, char* out) {
+  ABCEVAL_EXPECT(shift >= 0 && shift <= 60 && (f >> shift) == 0);
+  const std::uint64_t mask = shift == 0 ? 0 : (std::uint64_t{1} << shift) - 1;
+  // Each step: f < 2^shift <= 2^60 before it, so 10 f stays below 2^64, and
+  // the digit is what lies above the shift. f / 2^shift ends within `shift`
+  // decimals: at 0 it has ended, and the 0s after are those asked for.
+  std::size_t n = 0;
+  for (; n < at_least || f != 0; ++n) {
+    f = (f << 3) + (f << 1);
+    out[n] = static_cast<char>('0' + (f >> shift));
+    f &= mask;
+  }
+  return n;
 }
 
 std::size_t decimal_digits(std::uint32_t w, char* out) {
@@ -133,17 +151,10 @@ std::size_t exact(Single v, char* out) {
 
   const int shift = e < 0 ? -e : 0;
   // fraction / 2^shift is the part below 1, fraction < 2^23.
-  std::uint32_t fraction = e < 0 ? static_cast<std::uint32_t>(m & ((std::uint64_t{1} << shift) - 1)) : 0;
+  const std::uint64_t fraction = e < 0 ? m & ((std::uint64_t{1} << shift) - 1) : 0;
   std::size_t n = whole_part(negative, e < 0 ? m >> shift : m << e, out);
   out[n++] = '.';
-  // Each step: fraction < 2^shift before it, so fraction * 10 < 2^27, and
-  // its digit is what lies above the shift. The fraction is a multiple of
-  // 2^-shift, whose decimals end within `shift` digits: at 0 it has ended.
-  for (int i = 0; i < 6 || fraction != 0; ++i) {
-    fraction = (fraction << 3) + (fraction << 1);
-    out[n++] = static_cast<char>('0' + (fraction >> shift));
-    fraction &= (std::uint32_t{1} << shift) - 1;
-  }
+  n += fraction_digits(fraction, shift, 6, out + n);
   return n;
 }
 

@@ -102,6 +102,26 @@ inline std::size_t decimal_digits_by_words(std::uint32_t w, char* out) {
 
 #endif
 
+// Room for whole_digits: the twenty digits of the largest 64-bit value.
+inline constexpr std::size_t whole_room = 20;
+
+// Writes the decimal digits of n into out (whole_room bytes, not
+// terminated) and returns their count; the room past the count may be
+// written too. Below 2^32 (every whole part of a value the program makes)
+// by decimal_digits; above, a digit a division, which only the explanation
+// and the tests ask for. The one writer of a whole number's digits, for
+// every text of the program.
+std::size_t whole_digits(std::uint64_t n, char* out);
+
+// Writes the decimals of f / 2^shift, for 0 <= f < 2^shift and shift <= 60,
+// into out and returns their count: every decimal up to the last that is
+// not 0, and at least `at_least` (0s after the last); none past that when
+// f is 0 and at_least is 0. Their count is at most the greater of
+// `at_least` and `shift`, since f / 2^shift has `shift` decimals at most.
+// The one writer of a fraction's digits, for the exact text and the
+// explanation.
+std::size_t fraction_digits(std::uint64_t f, int shift, std::size_t at_least, char* out);
+
 // Room for the longest text, a sign, 20 integer digits, the point and six
 // decimals, and one byte more, which the point and decimals' one store on a
 // 64-bit machine writes.
