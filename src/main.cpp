@@ -34,6 +34,12 @@ void put_text(console::Output& out, std::string_view text) {
   out.put({text.data() + start, text.size() - start});
 }
 
+// The output as a sink of such text.
+Sink text_to(console::Output& out) {
+  return {[](void* context, std::string_view piece) { put_text(*static_cast<console::Output*>(context), piece); },
+          &out};
+}
+
 // One line on standard error, after the program's name.
 void report(std::initializer_list<std::string_view> parts) {
   console::write_error("abceval: ");
@@ -73,37 +79,6 @@ constexpr Misuse misuses[] = {
     {Request::explain_without_numbers, "--explain goes with three numbers", ""},
 };
 
-// The steps after the results, after a blank line: each a paragraph of
-// lines within 79 columns, the lines after its first indented by two, and
-// its rounding, if any, in brackets at its end.
-void explain_as_text(console::Output& out, const Values& values) {
-  out.put(console::line_end());
-  const Steps steps{[](void* context, std::string_view text, Mark mark) {
-                      auto& o = *static_cast<console::Output*>(context);
-                      char room[step_room + 32];
-                      std::size_t size = 0;
-                      const auto add = [&room, &size](std::string_view s) {
-                        for (const char ch : s) room[size++] = ch;
-                      };
-                      add(text);
-                      if (mark != Mark::none) {
-                        add(" [");
-                        add(mark_words(mark));
-                        add("]");
-                      }
-                      std::string_view rest{room, size};
-                      for (std::size_t width = 79; !rest.empty(); width = 77) {
-                        const std::size_t n = line_break(rest, width);
-                        if (width != 79) o.put("  ");
-                        o.put(rest.substr(0, n));
-                        o.put(console::line_end());
-                        rest.remove_prefix(n == rest.size() ? n : n + 1);
-                      }
-                    },
-                    &out};
-  explain(values, steps);
-}
-
 // --help, --version or a usage error, instead of the dialogue.
 int answer(const Arguments& arguments) {
   for (const Misuse& m : misuses) {
@@ -119,13 +94,10 @@ int answer(const Arguments& arguments) {
   if (arguments.request == Request::version) {
     put_text(out, "abceval " ABCEVAL_VERSION "\n");
   } else {
-    const Help& h = help(console::slash_help());
-    for (int i = 0; i != 6; ++i) {
-      put_text(out, h.pieces[i]);
-      if (i == 2) put_text(out, console::end_of_input_keys());
+    for (const std::string_view piece :
+         help_text(console::slash_help(), console::end_of_input_keys(), console::manual()).pieces) {
+      put_text(out, piece);
     }
-    put_text(out, console::manual());
-    out.put(console::line_end());
   }
   return finish(out, read_all_status);
 }
@@ -190,7 +162,11 @@ int main(int argc, char** argv) {
   char room[row_room];
   out.put(row_text(nullptr, {t1, t2, t}, arguments.exact ? Decimals::exact : Decimals::six, console::line_end(),
                    console::line_end(), room));
-  if (arguments.explain) explain_as_text(out, values);
+  // The steps after the results, after a blank line.
+  if (arguments.explain) {
+    out.put(console::line_end());
+    explain_as_text(values, text_to(out));
+  }
 
   const int wait_error = given ? 0 : console::wait_key(in);
 

@@ -191,10 +191,11 @@ TEST(ParseArguments, ReadsTheNumbersAsTypedNumbersAreRead) {
 TEST(HelpText, EveryLineFitsAnEightyColumnScreen) {
   for (const bool slash : {false, true}) {
     // The platform's keys that end the input, the longest of them, and a manual's place.
-    const Help& h = help(slash);
     std::string text;
-    for (int i = 0; i != 6; ++i) text += std::string(h.pieces[i]) + (i == 2 ? "Ctrl-Z and Enter at the console" : "");
-    text += "abceval.txt, beside abceval.exe\n";
+    for (const std::string_view piece :
+         help_text(slash, "Ctrl-Z and Enter at the console", "abceval.txt, beside abceval.exe").pieces) {
+      text += piece;
+    }
     std::size_t start = 0;
     for (std::size_t end; (end = text.find('\n', start)) != std::string::npos; start = end + 1) {
       EXPECT_LE(end - start, 79u) << text.substr(start, end - start);

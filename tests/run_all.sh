@@ -140,10 +140,13 @@ summary=()
 # command substitution's, whose children are not these.
 cpu_now=0
 take_cpu_time() {
-  # A file of this shell's own: the parts in the background take theirs.
-  times >"$logs/times.$BASHPID"
+  # A file of this shell's own, named here and not in the command
+  # substitution below, which is a shell of its own: the parts in the
+  # background take theirs.
+  local file="$logs/times.$BASHPID"
+  times >"$file"
   cpu_now=$(awk 'NR == 2 { split($1, u, "m"); split($2, s, "m"); printf "%d", u[1] * 60 + u[2] + s[1] * 60 + s[2] }' \
-    "$logs/times.$BASHPID")
+    "$file")
 }
 end_part() {
   [ -n "$part_name" ] || return 0

@@ -204,11 +204,13 @@ constexpr Closing closing = make_closing();
 namespace {
 
 constexpr std::string_view closing_text{closing.text, sizeof closing.text};
-constexpr Help posix_help = {{usage, {}, body, first_options, {}, closing_text}};
-constexpr Help slash_help_text = {{usage, usage_slash, body, first_options, options_slash, closing_text}};
 
 }  // namespace
 
-const Help& help(bool slash_help) { return slash_help ? slash_help_text : posix_help; }
+HelpText help_text(bool slash_help, std::string_view end_of_input_keys, std::string_view manual_place) {
+  const std::string_view none;
+  return {{usage, slash_help ? usage_slash : none, body, end_of_input_keys, first_options,
+           slash_help ? options_slash : none, closing_text, manual_place, "\n"}};
+}
 
 }  // namespace abceval

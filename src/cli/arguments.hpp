@@ -48,13 +48,16 @@ struct Arguments {
 // `slash_help` makes /? the same too. --help and --version stand alone.
 Arguments parse_arguments(int argc, const char* const* argv, bool slash_help);
 
-// The help, in pieces: lines each ending in '\n', which the caller writes
-// in the platform's line end, with the platform's keys that end the input
-// at a terminal after the third piece and where the manual is after the last.
-struct Help {
-  std::string_view pieces[6];
+// The help, whole, as the pieces to write in order, its lines each ending
+// in '\n' (which the caller writes in the platform's line end): the usage,
+// what the program does with the keys that end typed input
+// (`end_of_input_keys`) where it names them, the options, with /? where
+// `slash_help` makes it one, the exit statuses, and where the manual is
+// (`manual`). Pieces a platform has none of are empty.
+struct HelpText {
+  std::string_view pieces[9];
 };
 
-const Help& help(bool slash_help);
+HelpText help_text(bool slash_help, std::string_view end_of_input_keys, std::string_view manual);
 
 }  // namespace abceval

@@ -77,13 +77,15 @@ class Text {
       const unsigned word = slot - static_cast<unsigned>('a');
       if (number < 6 && numbers_[number].e != unset) {
         exact(numbers_[number]);
-      } else if (word < 3 && words_[word] != nullptr) {
-        for (const char* w = words_[word]; *w != '\0'; ++w) put(*w);
-      } else {
-        ABCEVAL_EXPECT(false);
-        for (const char* u = unset_slot; *u != '\0'; ++u) put(*u);
-        if (slot == '\0') return;
+        continue;
       }
+      const char* w = word < 3 ? words_[word] : nullptr;
+      if (w == nullptr) {
+        ABCEVAL_EXPECT(false);
+        w = unset_slot;
+      }
+      for (; *w != '\0'; ++w) put(*w);
+      if (slot == '\0') return;
     }
   }
 
@@ -92,14 +94,13 @@ class Text {
   ABCEVAL_CALL void cut(std::uint64_t n, int k) {
     char digits[whole_room];
     const auto count = static_cast<int>(whole_digits(n, digits));
-    // The digits before the point, or 0; then as many 0s as the decimals
-    // lack; then the digits.
-    int i = 0;
-    if (count <= k) put('0');
-    for (; i < count - k; ++i) put(digits[i]);
-    put('.');
-    for (int zeros = k - count; zeros > 0; --zeros) put('0');
-    for (; i < count; ++i) put(digits[i]);
+    // `lead` digits before the point; where there are none, a 0 before it
+    // and 0s after it, as many as the digits leave of the k decimals.
+    const int lead = count - k;
+    for (int i = lead < 1 ? lead - 1 : 0; i < count; ++i) {
+      if (i == lead) put('.');
+      put(i < 0 ? '0' : digits[i]);
+    }
     say("...");
   }
 
@@ -288,7 +289,6 @@ void explain(const Values& v, Steps steps) {
     steps.step(steps.context, out.text(), mark);
     out.clear();
   };
-  const auto apart = [&out](std::int64_t by, int word) { return apart_in(out, by, word); };
   const Trace t = trace(v.a, v.b, v.c);
 
   // Each value as read, and its wrap where its magnitude does not fit.
@@ -330,7 +330,7 @@ void explain(const Values& v, Steps steps) {
   step(Mark::none);
 
   out.number(0) = {d, 0, false};
-  out.number(1) = apart(t.rounding_moved, 0);
+  out.number(1) = apart_in(out, t.rounding_moved, 0);
   const bool moved = t.rounding_moved != 0;
   out.say(moved ? "D = S rounded to double precision, to its nearest value with 53 significant bits (ties to "
                   "even) = %1, which is %2 %a than S."
@@ -346,8 +346,7 @@ void explain(const Values& v, Steps steps) {
   const Single t2 = t.results.t2;
   const bool below_mid = t.root_place == RootPlace::below_midpoint;
   const char* const side = below_mid ? "below" : "above";
-  const auto around = [&] { around_root(out, t, mid); };
-  around();
+  around_root(out, t, mid);
   if (t.root_place == RootPlace::exact) {
     out.say("sqrt(D) = %4 exactly, a single-precision value: t2 = %4.");
   } else if (t.root_place == RootPlace::midpoint) {
@@ -391,7 +390,7 @@ void explain(const Values& v, Steps steps) {
   // exact root misses that midpoint by less than half a double's step.
   const DoubleRoot root = root_in_double(d);
   const Single via_double = round_to_single(Sign::positive, root.m, root.e, Sticky::clear);
-  around();
+  around_root(out, t, mid);
   out.number(4) = value_of(via_double);
   out.say("Shortcut: the root taken in double precision and rounded again to single gives %5");
   if (via_double == t2) {
@@ -423,10 +422,10 @@ void explain(const Values& v, Steps steps) {
   // Both below 2^62: the differences are exact.
   const auto drift = static_cast<std::int64_t>(sum - t.radicand);
   out.number(0) = {sum, 0, false};
-  out.number(1) = apart(drift, 0);
+  out.number(1) = apart_in(out, drift, 0);
   out.number(2) = value_of(via_sum);
   out.number(3) = value_of(t2);
-  out.number(4) = apart(static_cast<std::int64_t>(sum - d), 1);
+  out.number(4) = apart_in(out, static_cast<std::int64_t>(sum - d), 1);
   out.say("Shortcut: the radicand summed in double precision is ");
   if (drift == 0) {
     out.say("S itself here, and gives the same t2.");
@@ -438,6 +437,32 @@ void explain(const Values& v, Steps steps) {
                             "sum drifts; the program sums in 64-bit integers, exactly, and rounds once, to D.");
     step(Mark::at_every_step);
   }
+}
+
+void explain_as_text(const Values& values, Sink out) {
+  explain(values, {[](void* context, std::string_view text, Mark mark) {
+                     const Sink& o = *static_cast<const Sink*>(context);
+                     char room[step_room + 32];
+                     std::size_t size = 0;
+                     const auto add = [&room, &size](std::string_view s) {
+                       for (const char ch : s) room[size++] = ch;
+                     };
+                     add(text);
+                     if (mark != Mark::none) {
+                       add(" [");
+                       add(mark_words(mark));
+                       add("]");
+                     }
+                     std::string_view rest{room, size};
+                     for (std::size_t width = 79; !rest.empty(); width = 77) {
+                       const std::size_t n = line_break(rest, width);
+                       if (width != 79) o("  ");
+                       o(rest.substr(0, n));
+                       o("\n");
+                       rest.remove_prefix(n == rest.size() ? n : n + 1);
+                     }
+                   },
+                   &out});
 }
 
 }  // namespace abceval

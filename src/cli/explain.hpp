@@ -9,6 +9,7 @@
 #include <cstdint>
 #include <string_view>
 
+#include "cli/sink.hpp"
 #include "core/read_values.hpp"
 
 namespace abceval {
@@ -52,6 +53,12 @@ struct DoubleRoot {
 };
 
 DoubleRoot root_in_double(std::uint64_t d);
+
+// The steps as a console shows them: each a paragraph of lines within 79
+// columns, the lines after its first indented by two, its rounding, if any,
+// in brackets at its end; each line ending in '\n', which the caller writes
+// in the platform's line end.
+void explain_as_text(const Values& values, Sink out);
 
 // Where a text is broken to fit lines of `width` characters: the length of
 // its first line, which ends before the last space that lets it fit, or at
