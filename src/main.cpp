@@ -149,18 +149,12 @@ int main(int argc, char** argv) {
   if (!given) values = read_values(in.source());
   if (values.error != 0) return finish(out, read_fewer_status, values.error);
 
-  const std::int16_t a = values.a;
-  const std::int16_t b = values.b;
-  const std::int16_t c = values.c;
-  const Results results = evaluate(a, b, c);
-  const Single t1 = results.t1;
-  const Single t2 = results.t2;
-  const Single t = results.t;
+  const Results results = evaluate(values.a, values.b, values.c);
 
   // A key typed ahead and echoed must not stand before t1.
   if (!given && console::begin_key_wait()) out.put(console::line_end());
   char room[row_room];
-  out.put(row_text(nullptr, {t1, t2, t}, arguments.exact ? Decimals::exact : Decimals::six, console::line_end(),
+  out.put(row_text(nullptr, results, arguments.exact ? Decimals::exact : Decimals::six, console::line_end(),
                    console::line_end(), room));
   // The steps after the results, after a blank line.
   if (arguments.explain) {

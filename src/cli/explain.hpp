@@ -40,8 +40,8 @@ inline constexpr std::size_t step_room = 480;
 // wrap, t1, S, D, the root of D and where it lies between the two
 // single-precision values around it, t, and the two shortcuts. Every value
 // is the exact one, written with all its digits; the root of D, when it is
-// not exact, with enough of its decimals to see on which side of the
-// midpoint it lies, and then "...".
+// not whole, to the decimal at which its distance from the midpoint shows
+// (so that its decimals stand nearer to it than the midpoint), then "...".
 void explain(const Values& values, Steps steps);
 
 // sqrt(d) rounded to double precision, to nearest with ties to even, as
