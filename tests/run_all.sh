@@ -69,21 +69,15 @@ quiet() {
   rm -f "$log"
 }
 
-# The sweeps are CPU-bound and wait for nothing: from the end of the GCC part
-# on, they run in the background, one after another at a lower priority,
-# beside every part that follows, which keeps the processor whenever it
-# needs it: a part's waits (a test that runs alone, Wine, DOSBox, Chromium)
-# are theirs. GCC's full sweep and exhaustive checks first; then each build's
-# sweep, put on a list (a file the background reads) as its part ends, and
-# "end" when the last is on it. Each entry: its build, and its sampled
-# triples ("-" for the sweep's own count).
+# The sweeps are CPU-bound and wait for nothing: each is put on a list when
+# its build is ready, and they run in the background, one after another at a
+# lower priority, beside the parts that mostly wait (Wine, DOSBox, Chromium),
+# which keep the processor whenever they need it. Each entry: its build, and
+# its sampled triples ("-" for the sweep's own count).
 deferred_sweeps=()
-sweep_queue="$logs/sweeps.queue"
-: >"$sweep_queue"
 sweep_later() {
   deferred_sweeps+=("$1 ${2:--}")
-  echo "$1 ${2:--}" >>"$sweep_queue"
-  echo "its sweep runs in the background, beside the parts that follow"
+  echo "its sweep runs in the background, beside the parts that mostly wait"
 }
 
 # What the suite uses, as Debian packages: on a Debian or Ubuntu machine the
@@ -203,7 +197,7 @@ trap finish EXIT
 # Warnings are errors in every build here.
 export CXXFLAGS="${CXXFLAGS:-} -Werror"
 
-part "GCC: every test (the full sweep and the exhaustive checks in the background, from the next part on)"
+part "GCC: every test (the full sweep and the exhaustive checks in the background, from the fuzzing on)"
 need cmake ctest g++ groff man col
 quiet cmake -S . -B build -DABCEVAL_TESTS=ON
 quiet cmake --build build -j "$jobs"
@@ -212,31 +206,6 @@ tail_lines=3 quiet ctest --test-dir build --output-on-failure -j "$jobs" -LE swe
 # gives it (each test's time, beside the others that ran with it).
 proof_time=$(grep -E '^proof +=' "$part_log" | tail -1 | sed -E 's/^proof +=  *//')
 if [ -n "$proof_time" ]; then summary+=("the proofs (ctest -L proof, in the GCC part): $proof_time"); fi
-
-# The background checks, from here on beside the parts that follow: GCC's
-# full sweep and exhaustive checks, then each sweep on the list as it comes,
-# one after another, each with its own log. The first that fails ends them.
-sweeps_log="$logs/sweeps.log"
-(
-  nice -n 10 ctest --test-dir build --output-on-failure -L sweep -V >"$sweeps_log" 2>&1 || exit 1
-  taken=0
-  while :; do
-    entry=$(sed -n "$((taken + 1))p" "$sweep_queue")
-    if [ -z "$entry" ]; then
-      sleep 1
-      continue
-    fi
-    taken=$((taken + 1))
-    [ "$entry" != end ] || break
-    read -r dir samples <<<"$entry"
-    count=()
-    [ "$samples" = - ] || count=("ABCEVAL_SWEEP_SAMPLES=$samples")
-    env "${count[@]}" nice -n 10 ctest --test-dir "$dir" --output-on-failure -L sweep -LE exhaustive -V \
-      >"$logs/sweep-$dir.log" 2>&1 || exit 1
-  done
-) &
-sweeps_pid=$!
-sweeps_start=$SECONDS
 
 # At -O1 with line tables (-g1), as the sanitizers' own guides advise: every
 # report still names its file and line, and the build takes a third of the
@@ -287,7 +256,22 @@ for line in "${processors[@]}"; do
   fi
 done
 
-echo end >>"$sweep_queue"
+# The background checks, from here on beside the parts that follow: GCC's
+# full sweep and exhaustive checks, then each sweep put on the list, one
+# after another, each with its own log. The first that fails ends them.
+sweeps_log="$logs/sweeps.log"
+(
+  nice -n 10 ctest --test-dir build --output-on-failure -L sweep -V >"$sweeps_log" 2>&1 || exit 1
+  for entry in "${deferred_sweeps[@]}"; do
+    read -r dir samples <<<"$entry"
+    count=()
+    [ "$samples" = - ] || count=("ABCEVAL_SWEEP_SAMPLES=$samples")
+    env "${count[@]}" nice -n 10 ctest --test-dir "$dir" --output-on-failure -L sweep -LE exhaustive -V \
+      >"$logs/sweep-$dir.log" 2>&1 || exit 1
+  done
+) &
+sweeps_pid=$!
+sweeps_start=$SECONDS
 
 part "Fuzzing (libFuzzer with ASan and UBSan, 60 s, no finding allowed)"
 if have clang++; then
