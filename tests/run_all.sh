@@ -52,6 +52,30 @@ part_log=/dev/null
 # it) touches no other program's Wine, and no other program's touches it.
 export WINEPREFIX="$logs/wine"
 
+# Work in the background ends by writing its status to a file and then
+# sleeping until this command collects it (stops it and waits for it): a
+# process's processor time counts for this shell only when it is waited for,
+# and the shell waits for a background child as soon as it ends, so that
+# work which simply ended would count in whichever part was running then.
+# Collected between parts, it counts in none of them.
+hold_until_collected() {
+  echo "$1" >"$2"
+  exec sleep 86400
+}
+
+# Waits until background work with this pid has written its status to the
+# file, then collects it, in this shell (a command substitution could not
+# wait for it); its status, the file's, in collected_status.
+collected_status=0
+collect() {
+  local pid=$1 file=$2
+  while [ ! -s "$file" ] && kill -0 "$pid" 2>/dev/null; do sleep 1; done
+  kill "$pid" 2>/dev/null || true
+  wait "$pid" 2>/dev/null || true
+  collected_status=1
+  if [ -s "$file" ]; then collected_status=$(cat "$file"); fi
+}
+
 # Runs a command with its output kept back unless it fails; then shows the
 # last lines it printed, and names the log that holds the part's whole output.
 quiet() {
@@ -261,14 +285,19 @@ done
 # after another, each with its own log. The first that fails ends them.
 sweeps_log="$logs/sweeps.log"
 (
-  nice -n 10 ctest --test-dir build --output-on-failure -L sweep -V >"$sweeps_log" 2>&1 || exit 1
-  for entry in "${deferred_sweeps[@]}"; do
-    read -r dir samples <<<"$entry"
-    count=()
-    [ "$samples" = - ] || count=("ABCEVAL_SWEEP_SAMPLES=$samples")
-    env "${count[@]}" nice -n 10 ctest --test-dir "$dir" --output-on-failure -L sweep -LE exhaustive -V \
-      >"$logs/sweep-$dir.log" 2>&1 || exit 1
-  done
+  set +e
+  (
+    set -e
+    nice -n 10 ctest --test-dir build --output-on-failure -L sweep -V >"$sweeps_log" 2>&1 || exit 1
+    for entry in "${deferred_sweeps[@]}"; do
+      read -r dir samples <<<"$entry"
+      count=()
+      [ "$samples" = - ] || count=("ABCEVAL_SWEEP_SAMPLES=$samples")
+      env "${count[@]}" nice -n 10 ctest --test-dir "$dir" --output-on-failure -L sweep -LE exhaustive -V \
+        >"$logs/sweep-$dir.log" 2>&1 || exit 1
+    done
+  )
+  hold_until_collected "$?" "$logs/sweeps.status"
 ) &
 sweeps_pid=$!
 sweeps_start=$SECONDS
@@ -336,11 +365,22 @@ part_beside() {
     part_log="$logs/part-$number.log"
     take_cpu_time
     part_cpu=$cpu_now
+    # In a shell of its own, which a failed step ends (-e holds there: it
+    # would not on the left of a ||).
+    set +e
+    (
+      set -e
+      "$function"
+    )
+    status=$?
+    set -e
     # Its line of the summary, passed or failed, for the wait to read.
-    trap 'status=$?; take_cpu_time; word=passed; [ "$status" -eq 0 ] || word=failed
-      echo "$word in $((SECONDS - part_start)) s, $((cpu_now - part_cpu)) s of processor time: $part_name" \
-        >"$logs/beside-$number.line"' EXIT
-    "$function"
+    take_cpu_time
+    word=passed
+    [ "$status" -eq 0 ] || word=failed
+    echo "$word in $((SECONDS - part_start)) s, $((cpu_now - part_cpu)) s of processor time: $part_name" \
+      >"$logs/beside-$number.line"
+    hold_until_collected "$status" "$logs/beside-$number.status"
   ) >"$logs/beside-$number.out" 2>&1 &
   beside_parts+=("$! $number")
 }
@@ -353,8 +393,8 @@ wait_for_beside_parts() {
   local entry pid number status line
   for entry in "${beside_parts[@]}"; do
     read -r pid number <<<"$entry"
-    status=0
-    wait "$pid" || status=$?
+    collect "$pid" "$logs/beside-$number.status"
+    status=$collected_status
     line=$(cat "$logs/beside-$number.line" 2>/dev/null || echo "failed: part $number, which said nothing")
     echo "== part $number, from the background:"
     cat "$logs/beside-$number.out"
@@ -489,7 +529,8 @@ end_part passed
 echo "== waiting for the sweeps and GCC's exhaustive checks in the background (${SECONDS} s in)"
 take_cpu_time
 cpu_before_sweeps=$cpu_now
-if ! wait "$sweeps_pid"; then
+collect "$sweeps_pid" "$logs/sweeps.status"
+if [ "$collected_status" -ne 0 ]; then
   sweeps_pid=""
   # The log of the one that failed: the last one written.
   failed_log=$(ls -t "$sweeps_log" "$logs"/sweep-*.log 2>/dev/null | head -n 1)
