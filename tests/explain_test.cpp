@@ -172,6 +172,31 @@ struct Big {
     while (!limbs.empty() && limbs.back() == 0) limbs.pop_back();
   }
 
+  Big plus(const Big& other) const {
+    Big r;
+    std::uint64_t carry = 0;
+    for (std::size_t i = 0; i != std::max(limbs.size(), other.limbs.size()); ++i) {
+      carry += std::uint64_t{i < limbs.size() ? limbs[i] : 0u} + (i < other.limbs.size() ? other.limbs[i] : 0u);
+      r.limbs.push_back(static_cast<std::uint32_t>(carry));
+      carry >>= 32;
+    }
+    if (carry != 0) r.limbs.push_back(static_cast<std::uint32_t>(carry));
+    return r;
+  }
+
+  // This less other, for other at most this.
+  Big minus(const Big& other) const {
+    Big r;
+    std::uint64_t borrow = 0;
+    for (std::size_t i = 0; i != limbs.size(); ++i) {
+      const std::uint64_t take = (i < other.limbs.size() ? other.limbs[i] : 0u) + borrow;
+      borrow = std::uint64_t{limbs[i]} < take ? 1 : 0;
+      r.limbs.push_back(static_cast<std::uint32_t>((std::uint64_t{limbs[i]} + (borrow << 32)) - take));
+    }
+    r.trim();
+    return r;
+  }
+
   friend bool operator<(const Big& x, const Big& y) {
     if (x.limbs.size() != y.limbs.size()) return x.limbs.size() < y.limbs.size();
     for (std::size_t i = x.limbs.size(); i-- > 0;) {
@@ -256,19 +281,9 @@ struct MidpointOf {
 // 10^-k 2^-s (never equal: sqrt(d) is irrational here).
 bool apart_by(std::uint64_t d, int k, const MidpointOf& mid, bool below) {
   const Big d_scaled = Big(d).times_ten_to(2 * k).times_two_to(2 * mid.s());
-  Big m = mid.scaled(k);
-  const Big unit = Big(1).times_two_to(mid.s());
-  // m -+ unit, by limbs (unit is far below m).
-  Big r;
-  std::int64_t carry = 0;
-  for (std::size_t i = 0; i != m.limbs.size(); ++i) {
-    const std::int64_t u = i < unit.limbs.size() ? std::int64_t{unit.limbs[i]} : 0;
-    carry += std::int64_t{m.limbs[i]} + (below ? -u : u);
-    r.limbs.push_back(static_cast<std::uint32_t>(carry & 0xFFFF'FFFF));
-    carry >>= 32;
-  }
-  if (carry > 0) r.limbs.push_back(static_cast<std::uint32_t>(carry));
-  r.trim();
+  const Big m = mid.scaled(k);
+  const Big unit = Big(1).times_two_to(mid.s());  // far below m
+  const Big r = below ? m.minus(unit) : m.plus(unit);
   const Big square = r.times(r);
   return below ? d_scaled < square : square < d_scaled;
 }
@@ -292,15 +307,7 @@ void expect_decimals(const std::string& text, std::uint64_t d, float below_value
   // 4 d < (mid + T)^2; above it, T > mid. In units of 10^-k 2^-s.
   const Big at = Big(cut.x).times_two_to(mid.s());
   if (below) {
-    Big sum;  // mid + T, by limbs
-    std::uint64_t carry = 0;
-    const Big m = mid.scaled(cut.k);
-    for (std::size_t i = 0; i != std::max(m.limbs.size(), at.limbs.size()); ++i) {
-      carry += (i < m.limbs.size() ? m.limbs[i] : 0u) + std::uint64_t{i < at.limbs.size() ? at.limbs[i] : 0u};
-      sum.limbs.push_back(static_cast<std::uint32_t>(carry));
-      carry >>= 32;
-    }
-    if (carry != 0) sum.limbs.push_back(static_cast<std::uint32_t>(carry));
+    const Big sum = mid.scaled(cut.k).plus(at);  // mid + T
     EXPECT_TRUE(Big(d).times(4).times_ten_to(2 * cut.k).times_two_to(2 * mid.s()) < sum.times(sum))
         << text << ": the midpoint is nearer";
   } else {
@@ -324,18 +331,9 @@ void expect_miss(const std::string& text, std::uint64_t d, float below_value, bo
   const Big d_scaled = Big(d).times_ten_to(2 * miss.k).times_two_to(2 * mid.s());
   const auto square_at = [&](std::uint64_t q, bool minus) {
     // (mid 10^j 2^s -+ q 2^s)^2; q 2^s below 2^33 here, mid's scaled value far above.
-    Big m = mid.scaled(miss.k);
-    Big step = Big(q).times_two_to(mid.s());
-    Big r;
-    std::int64_t carry = 0;
-    for (std::size_t i = 0; i != m.limbs.size(); ++i) {
-      const std::int64_t add = i < step.limbs.size() ? std::int64_t{step.limbs[i]} : 0;
-      carry += std::int64_t{m.limbs[i]} + (minus ? -add : add);
-      r.limbs.push_back(static_cast<std::uint32_t>(carry & 0xFFFF'FFFF));
-      carry >>= 32;
-    }
-    if (carry > 0) r.limbs.push_back(static_cast<std::uint32_t>(carry));
-    r.trim();
+    const Big m = mid.scaled(miss.k);
+    const Big step = Big(q).times_two_to(mid.s());
+    const Big r = minus ? m.minus(step) : m.plus(step);
     return r.times(r);
   };
   if (below) {
