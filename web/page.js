@@ -290,6 +290,9 @@ async function start() {
   copy.textContent = "Copy results";
   steps.hidden = true;
   term.reset();
+  // Backspace at the start of a row that a long line wrapped onto goes back
+  // to the end of the row before, as the line is edited across rows.
+  term.write("\x1b[?45h");
   spoken.replaceChildren();
   spokenLine = null;
   term.focus();

@@ -1,44 +1,51 @@
-"""The page in headless Chromium, served by a local server that the test
-starts, and opened as a file from the disk with the network cut off, on a
+"""The page in headless Chromium and in headless Firefox, served by a local
+server that the test starts, and opened as a file from the disk, on a
 desktop's screen and a phone's: keys are typed into the terminal as a person
 types (on the phone, as its on-screen keyboard does), and the text of the
-terminal is read back from xterm.js's own buffer.
+terminal is read back from xterm.js's own buffer. The browser is driven by
+browser.mjs (puppeteer-core: Chromium over its own protocol, Firefox over
+WebDriver BiDi), one request a line.
 
 Usage: python3 page_test.py, with ABCEVAL_WEB_BUILD naming the folder that
-holds the page and ABCEVAL_VERSION its version; ABCEVAL_SCREENSHOT names
-where the picture of a run goes."""
+holds the page, ABCEVAL_VERSION its version, ABCEVAL_ENGINE the browser
+(chromium or firefox), ABCEVAL_VIEWPORT its size (1280x900, or 360x640 for a
+phone's, with touch), ABCEVAL_BROWSER_DRIVER the driver and
+ABCEVAL_SCREENSHOT where the picture of a run goes."""
 
 import decimal
 import fractions
 import functools
 import http.server
+import json
 import math
 import os
 import pathlib
 import random
 import struct
+import subprocess
 import threading
 import time
 import unittest
 
 import sys
 
-from selenium import webdriver
-from selenium.webdriver.chrome.service import Service
-from selenium.webdriver.common.action_chains import ActionChains
-from selenium.webdriver.common.by import By
-from selenium.webdriver.common.keys import Keys
-
 sys.path.insert(0, os.path.join(os.path.dirname(os.path.abspath(__file__)), ".."))
 import keystrokes  # noqa: E402
 
 BUILD = os.environ["ABCEVAL_WEB_BUILD"]
 PAGE_FILE = os.path.join(BUILD, f"abceval-{os.environ['ABCEVAL_VERSION']}.html")
+ENGINE = os.environ.get("ABCEVAL_ENGINE", "chromium")
+WIDTH, HEIGHT = map(int, os.environ.get("ABCEVAL_VIEWPORT", "1280x900").split("x"))
+PHONE = WIDTH < 600
+DRIVER = os.environ["ABCEVAL_BROWSER_DRIVER"]
 PROMPT = "enter the values for a,b,c:"
 RESULTS_123 = ["22.000000", "7.937254", "14.062746"]
-# A script's body that returns the terminal's rows as its buffer holds them.
+# A script's body that returns the terminal's rows as its buffer holds them,
+# a row that the terminal wrapped joined to the one before it.
 TERMINAL_ROWS = ("const b = window.abceval.term.buffer.active; const rows = [];"
-                 "for (let i = 0; i < b.length; i++) rows.push(b.getLine(i).translateToString(true));"
+                 "for (let i = 0; i < b.length; i++) { const l = b.getLine(i);"
+                 " if (l.isWrapped && rows.length) rows[rows.length - 1] += l.translateToString(true);"
+                 " else rows.push(l.translateToString(true)); }"
                  "return rows;")
 
 
@@ -49,6 +56,36 @@ def as_read(rows):
     while rows and not rows[-1]:
         rows.pop()
     return rows
+
+
+class Key(str):
+    """A key by its name, as distinct from text to type."""
+
+
+ENTER, TAB, BACKSPACE, ESCAPE, UP, F1 = map(Key, ("Enter", "Tab", "Backspace", "Escape", "ArrowUp", "F1"))
+
+
+class Driver:
+    """browser.mjs, with one browser, asked one request at a time."""
+
+    def __init__(self):
+        self.process = subprocess.Popen(["node", DRIVER, ENGINE, str(WIDTH), str(HEIGHT)],
+                                        stdin=subprocess.PIPE, stdout=subprocess.PIPE, text=True)
+
+    def __call__(self, op, *args):
+        self.process.stdin.write(json.dumps([op, *args]) + "\n")
+        self.process.stdin.flush()
+        line = self.process.stdout.readline()
+        if not line:
+            raise AssertionError(f"the browser's driver ended (status {self.process.wait()})")
+        answer = json.loads(line)
+        if "error" in answer:
+            raise AssertionError(f"{op}: {answer['error']}")
+        return answer["value"]
+
+    def quit(self):
+        self.process.stdin.close()
+        self.process.wait(timeout=60)
 
 
 class Quiet(http.server.SimpleHTTPRequestHandler):
@@ -63,8 +100,7 @@ class Quiet(http.server.SimpleHTTPRequestHandler):
 
 
 class Browser(unittest.TestCase):
-    """A Chromium of the class's own, and the page served to it."""
-    window = "1000,800"
+    """A browser of the class's own, and the page served to it."""
 
     @classmethod
     def setUpClass(cls):
@@ -72,13 +108,7 @@ class Browser(unittest.TestCase):
         cls.server = http.server.ThreadingHTTPServer(("127.0.0.1", 0), handler)
         threading.Thread(target=cls.server.serve_forever, daemon=True).start()
         cls.url = f"http://127.0.0.1:{cls.server.server_address[1]}/index.html"
-        options = webdriver.ChromeOptions()
-        for flag in ("--headless=new", "--no-sandbox", "--disable-gpu", "--disable-dev-shm-usage",
-                     f"--window-size={cls.window}"):
-            options.add_argument(flag)
-        options.binary_location = "/usr/bin/chromium"
-        options.set_capability("goog:loggingPrefs", {"browser": "ALL"})
-        cls.driver = webdriver.Chrome(service=Service("/usr/bin/chromedriver"), options=options)
+        cls.driver = Driver()
 
     @classmethod
     def tearDownClass(cls):
@@ -89,8 +119,12 @@ class Browser(unittest.TestCase):
         self.open(self.url)
 
     def open(self, url):
-        self.driver.get(url)
+        self.driver("open", url)
         self.wait_for(lambda: PROMPT in self.screen_text(), "the prompt never showed")
+
+    def script(self, body, *args):
+        """A function body run in the page, its arguments as `arguments`."""
+        return self.driver("script", body, *args)
 
     def wait_for(self, condition, why, seconds=20):
         deadline = time.monotonic() + seconds
@@ -102,27 +136,42 @@ class Browser(unittest.TestCase):
     def lines(self):
         """The terminal's rows as the eye reads them."""
         # Empty until the page's script has made its terminal.
-        return as_read(self.driver.execute_script("if (!window.abceval) return [];" + TERMINAL_ROWS))
+        return as_read(self.script("if (!window.abceval) return [];" + TERMINAL_ROWS))
 
     def screen_text(self):
         return "\n".join(self.lines())
 
     def status(self):
-        return self.driver.execute_script("return window.abceval.status;")
+        return self.script("return window.abceval.status;")
+
+    def text(self, selector):
+        """What the element shows, as a reader sees it."""
+        return self.script("return document.querySelector(arguments[0]).innerText;", selector)
 
     def status_text(self):
-        return self.driver.find_element(By.ID, "status").text
+        return self.text("#status")
+
+    def displayed(self, selector):
+        return self.script("return document.querySelector(arguments[0]).checkVisibility();", selector)
+
+    def click(self, selector):
+        self.driver("click", selector)
 
     def spoken(self):
         """The live region's lines, as a screen reader is given them."""
-        return [line.get_attribute("textContent")
-                for line in self.driver.find_elements(By.CSS_SELECTOR, "#spoken > div")]
+        return self.script("return [...document.querySelectorAll('#spoken > div')].map((d) => d.textContent);")
 
     def console_errors(self):
-        return [e for e in self.driver.get_log("browser") if e["level"] in ("SEVERE", "ERROR")]
+        return self.driver("consoleErrors")
 
     def type(self, *keys):
-        ActionChains(self.driver).send_keys(*keys).perform()
+        self.driver("keys", [["press", key] if isinstance(key, Key) else ["text", key] for key in keys])
+
+    def chord(self, modifier, key):
+        self.driver("keys", [["down", modifier], ["press", key], ["up", modifier]])
+
+    def control(self, key):
+        self.chord("Control", key)
 
     def still_waiting(self):
         """True once the page says the program waits for a key and it has
@@ -141,7 +190,6 @@ class Browser(unittest.TestCase):
     def end(self):
         self.wait_for(lambda: self.status() is not None, "the run never ended")
         return self.status()
-
 
 
 def exact_decimal(value):
@@ -180,18 +228,18 @@ class ThePage(Browser):
                                ("-30011 -28730 1281", ["25042.000000", "863857024.000000", "-863832000.000000"])):
             with self.subTest(given):
                 self.open(self.url)
-                self.answer(given, Keys.ENTER)
+                self.answer(given, ENTER)
                 self.assertEqual(self.lines(), [PROMPT + given] + results)
                 self.type("k")
                 self.assertEqual(self.end(), 0)
                 self.assertEqual(self.lines(), [PROMPT + given] + results, "the key was echoed")
-                self.assertEqual(self.driver.find_element(By.ID, "status").text,
+                self.assertEqual(self.status_text(),
                                  "abceval ended: the values were read and all output was written (exit status 0)")
 
     def test_short_input_ends_with_status_1(self):
         # Ctrl-D on an empty line ends the input, as at a terminal.
-        self.type("1 2", Keys.ENTER)
-        ActionChains(self.driver).key_down(Keys.CONTROL).send_keys("d").key_up(Keys.CONTROL).perform()
+        self.type("1 2", ENTER)
+        self.control("d")
         self.wait_for(lambda: len(self.lines()) >= 4, "the results never showed")
         self.type("x")
         self.assertEqual(self.end(), 1)
@@ -201,128 +249,128 @@ class ThePage(Browser):
 
     def test_ctrl_c_while_typing_interrupts(self):
         self.type("1 2")
-        ActionChains(self.driver).key_down(Keys.CONTROL).send_keys("c").key_up(Keys.CONTROL).perform()
+        self.control("c")
         self.assertEqual(self.end(), 130)
         self.assertEqual(self.lines(), [PROMPT + "1 2^C"])
         self.assertEqual(self.status_text(), "abceval ended: interrupted (exit status 130)")
 
     def cursor_column(self):
-        return self.driver.execute_script("return window.abceval.term.buffer.active.cursorX;")
+        return self.script("return window.abceval.term.buffer.active.cursorX;")
 
     def test_backspace_edits_what_the_screen_shows(self):
         # What the line shows, with the cursor at its end, is what the
         # program reads: an erased character leaves nothing behind.
-        for keys in (("1 2 4", Keys.BACKSPACE, "3"),
-                     ("1 2 34", Keys.BACKSPACE),  # the last edit before Enter
-                     ("1 2 3 98", Keys.BACKSPACE, Keys.BACKSPACE, Keys.BACKSPACE),  # over a blank
-                     ("1 2 3 ", Keys.BACKSPACE, Keys.BACKSPACE, "3")):
+        for keys in (("1 2 4", BACKSPACE, "3"),
+                     ("1 2 34", BACKSPACE),  # the last edit before Enter
+                     ("1 2 3 98", BACKSPACE, BACKSPACE, BACKSPACE),  # over a blank
+                     ("1 2 3 ", BACKSPACE, BACKSPACE, "3")):
             with self.subTest(keys=keys):
                 self.open(self.url)
                 self.type(*keys)
                 self.wait_for(lambda: self.lines() == [PROMPT + "1 2 3"], "the line is not what was left")
                 self.assertEqual(self.cursor_column(), len(PROMPT + "1 2 3"))
-                self.answer(Keys.ENTER)
+                self.answer(ENTER)
                 self.assertEqual(self.lines(), [PROMPT + "1 2 3"] + RESULTS_123)
                 self.type("x")
                 self.assertEqual(self.end(), 0)
 
-    def steps_panel(self):
-        return self.driver.find_element(By.ID, "steps")
-
     def step_lines(self):
-        return [item.text for item in self.driver.find_elements(By.CSS_SELECTOR, "#step-lines li")]
+        return self.script("return [...document.querySelectorAll('#step-lines li')].map((li) => li.innerText);")
 
     def test_tab_is_a_blank_shown_as_a_terminal_shows_it(self):
-        # 1 ends at column 28: the tab goes on to 32; 2 ends at 33: on to 40.
-        # Backspace over a tab goes back as far as the tab went.
-        self.answer("1", Keys.TAB, Keys.TAB, Keys.BACKSPACE, "2", Keys.TAB, "3", Keys.ENTER)
-        self.assertEqual(self.lines(), [PROMPT + "1" + " " * 4 + "2" + " " * 7 + "3"] + RESULTS_123)
+        # 1 ends at column 28: the tab goes on to 32; 2 ends at 33: on to 40
+        # (or to the last column, 39 of 40 on a phone). Backspace over a tab
+        # goes back as far as the tab went.
+        second = min(40, self.script("return window.abceval.term.cols;") - 1) - 33
+        self.answer("1", TAB, TAB, BACKSPACE, "2", TAB, "3", ENTER)
+        self.assertEqual(self.lines(), [PROMPT + "1" + " " * 4 + "2" + " " * second + "3"] + RESULTS_123)
         self.type("k")
         self.assertEqual(self.end(), 0)
 
     def test_backspace_over_a_tab_goes_back_as_far_as_the_terminal_moved(self):
+        # From the last tab stop of the row (column 72 of 80) a tab stops at
+        # the last column (79): less than 8 on.
+        last_stop = (self.script("return window.abceval.term.cols;") - 1) // 8 * 8
+        blanks = " " * (last_stop - len(PROMPT) - 1)
         for why, paste, keys, shown in (
                 # Pasted, the keys come at once, before the terminal has
                 # drawn the 1 that the first tab goes on from.
-                ("pasted", "1\t2\t", (Keys.BACKSPACE,) * 3 + ("9",), "19"),
-                # From column 72 a tab stops at the last column, 79: 7 on.
-                ("at the right edge", "", ("1" + " " * 44, Keys.TAB, Keys.BACKSPACE, "2 3"), "1" + " " * 44 + "2 3")):
+                ("pasted", "1\t2\t", (BACKSPACE,) * 3 + ("9",), "19"),
+                ("at the right edge", "", ("1" + blanks, TAB, BACKSPACE, "2 3"), "1" + blanks + "2 3")):
             with self.subTest(why):
                 self.open(self.url)
                 if paste:
-                    self.driver.execute_script("window.abceval.term.paste(arguments[0]);", paste)
+                    self.script("window.abceval.term.paste(arguments[0]);", paste)
                 for key in keys:
                     self.type(key)
                 self.wait_for(lambda: self.lines() == [PROMPT + shown], "the line is not what was left")
 
     def shift_tab(self):
-        ActionChains(self.driver).key_down(Keys.SHIFT).send_keys(Keys.TAB).key_up(Keys.SHIFT).perform()
+        self.chord("Shift", "Tab")
 
     def in_terminal(self):
-        return self.driver.execute_script("return document.activeElement === window.abceval.term.textarea;")
+        return self.script("return document.activeElement === window.abceval.term.textarea;")
 
     def test_esc_then_tab_leaves_the_terminal_and_typing_goes_on_where_it_was(self):
         self.type("1 2")
-        self.type(Keys.TAB)
+        self.type(TAB)
         self.assertTrue(self.in_terminal(), "Tab alone left the terminal while the numbers were read")
-        self.type(Keys.ESCAPE, Keys.TAB)
+        self.type(ESCAPE, TAB)
         self.assertFalse(self.in_terminal(), "Esc then Tab kept the focus in the terminal")
         self.shift_tab()
         self.assertTrue(self.in_terminal(), "Shift-Tab did not come back to the terminal")
-        self.type(Keys.ESCAPE)
+        self.type(ESCAPE)
         self.shift_tab()
         self.assertFalse(self.in_terminal(), "Esc then Shift-Tab kept the focus in the terminal")
-        self.driver.execute_script("window.abceval.term.focus();")
-        self.answer("3", Keys.ENTER)
+        self.script("window.abceval.term.focus();")
+        self.answer("3", ENTER)
         self.assertEqual(self.lines(), [PROMPT + "1 2" + " " * 2 + "3"] + RESULTS_123)
 
     def test_at_the_wait_esc_is_the_key_and_then_tab_goes_to_run_again(self):
-        self.answer("1 2 3", Keys.ENTER)
+        self.answer("1 2 3", ENTER)
         self.assertEqual(self.status_text(), "waiting for a key")
-        self.type(Keys.ESCAPE)
+        self.type(ESCAPE)
         self.assertEqual(self.end(), 0)
         self.assertTrue(self.in_terminal())
-        self.type(Keys.TAB)
-        self.assertEqual(self.driver.execute_script("return document.activeElement.id;"), "again")
+        self.type(TAB)
+        self.assertEqual(self.script("return document.activeElement.id;"), "again")
 
     def copied(self):
         """What "Copy results" puts on the clipboard, caught on its way there."""
-        self.driver.execute_script(
+        self.script(
             "window.copiedText = null;"
             "navigator.clipboard.writeText = (text) => { window.copiedText = text; return Promise.resolve(); };")
-        self.driver.find_element(By.ID, "copy").click()
-        self.wait_for(lambda: self.driver.execute_script("return window.copiedText;") is not None, "nothing copied")
-        return self.driver.execute_script("return window.copiedText;")
+        self.click("#copy")
+        self.wait_for(lambda: self.script("return window.copiedText;") is not None, "nothing copied")
+        return self.script("return window.copiedText;")
 
     def test_copy_results_takes_the_prompt_line_and_the_results_as_shown(self):
-        copy = self.driver.find_element(By.ID, "copy")
-        self.assertFalse(copy.is_displayed(), "Copy results shows before the run ended")
-        self.answer("1", Keys.ENTER, "2 3", Keys.ENTER)
+        self.assertFalse(self.displayed("#copy"), "Copy results shows before the run ended")
+        self.answer("1", ENTER, "2 3", ENTER)
         self.type("k")
         self.assertEqual(self.end(), 0)
         self.assertEqual(self.copied(), "\n".join([PROMPT + "1", "2 3"] + RESULTS_123) + "\n")
-        self.assertEqual(copy.text, "Copied")
+        self.assertEqual(self.text("#copy"), "Copied")
         # A short run printed results too; an interrupted one none.
         for control, status, shown in (("d", 1, True), ("c", 130, False)):
             with self.subTest(status=status):
                 self.open(self.url)
-                self.type("1 2", Keys.ENTER)
-                ActionChains(self.driver).key_down(Keys.CONTROL).send_keys(control).key_up(Keys.CONTROL).perform()
+                self.type("1 2", ENTER)
+                self.control(control)
                 if status == 1:
                     self.wait_for(lambda: len(self.lines()) >= 4, "the results never showed")
                     self.type("k")
                 self.assertEqual(self.end(), status)
-                self.assertEqual(self.driver.find_element(By.ID, "copy").is_displayed(), shown)
-        self.assertEqual(self.driver.find_element(By.ID, "copy").is_displayed(), False)
+                self.assertEqual(self.displayed("#copy"), shown)
+        self.assertEqual(self.displayed("#copy"), False)
 
     def test_the_steps_panel_explains_its_words_in_sentences(self):
-        self.answer("-30011 -28730 1281", Keys.ENTER)
+        self.answer("-30011 -28730 1281", ENTER)
         self.type("k")
         self.assertEqual(self.end(), 0)
-        panel = self.steps_panel()
-        panel.find_element(By.TAG_NAME, "summary").click()
+        self.click("#steps summary")
         self.wait_for(lambda: all(self.step_lines()), "the panel's lines never showed")
-        terms = [term.text for term in panel.find_elements(By.CSS_SELECTOR, "#terms dt")]
+        terms = self.script("return [...document.querySelectorAll('#terms dt')].map((dt) => dt.innerText);")
         for term in ("Single and double precision", "Significant bits", "Midpoint", "Ties to even", "Shortcut"):
             self.assertIn(term, terms)
         text = " ".join(self.step_lines())
@@ -339,15 +387,15 @@ class ThePage(Browser):
                 ("-30011 -28730 1281", "863857024", "the same t2", "gives 863856960, not 863857024")):
             with self.subTest(given):
                 self.open(self.url)
-                self.assertFalse(self.steps_panel().is_displayed(), "the panel shows before a run ended")
-                self.answer(given, Keys.ENTER)
+                self.assertFalse(self.displayed("#steps"), "the panel shows before a run ended")
+                self.answer(given, ENTER)
                 self.type("k")
                 self.assertEqual(self.end(), 0)
-                panel = self.steps_panel()
-                summary = panel.find_element(By.TAG_NAME, "summary")
-                self.assertEqual(summary.accessible_name, "How these values were reached")
-                self.assertIsNone(panel.get_attribute("open"), "the panel is open by default")
-                summary.click()
+                # Found by its name, as a screen reader finds it.
+                self.assertIn(["summary", ""], self.driver("named", "How these values were reached"))
+                self.assertFalse(self.script("return document.getElementById('steps').open;"),
+                                 "the panel is open by default")
+                self.click("#steps summary")
                 self.wait_for(lambda: all(self.step_lines()), "the panel's lines never showed")
                 lines = self.step_lines()
                 a, b, c = given.split()
@@ -371,12 +419,12 @@ class ThePage(Browser):
         # by Math.sqrt and again to single by Math.fround, and the radicand
         # summed in doubles in the program's order, each product of two
         # exact squares rounded, then each partial sum.
-        self.wait_for(lambda: self.driver.execute_script("return !!window.abceval.steps;"), "no steps")
+        self.wait_for(lambda: self.script("return !!window.abceval.steps;"), "no steps")
         rng = random.Random(20261225)
         triples = [(-8122, 1103, 9225), (-30011, -28730, 1281)]
         triples += [tuple(rng.randint(-32768, 32767) for _ in range(3)) for _ in range(150)]
         triples += [tuple(rng.randint(-60, 60) for _ in range(3)) for _ in range(50)]
-        results = self.driver.execute_script("""
+        results = self.script("""
             return arguments[0].map(([a, b, c]) => {
               const s = BigInt(a * a) * BigInt(b * b) + BigInt(c * c) + BigInt(b * b) * BigInt(c * c) +
                         BigInt(a * a) + BigInt(c * c) * BigInt(a * a) + BigInt(b * b);
@@ -409,45 +457,40 @@ class ThePage(Browser):
         self.assertIn("its root gives 863856960, not 863857024", results[1]["steps"][7])
 
     def test_the_terminal_shows_no_scroll_bar_while_nothing_scrolls(self):
-        self.answer("1 2 3", Keys.ENTER)
+        self.answer("1 2 3", ENTER)
         self.type("k")
         self.assertEqual(self.end(), 0)
-        gutter = self.driver.execute_script(
+        gutter = self.script(
             "const v = document.querySelector('#terminal .xterm-viewport');"
             "return [v.offsetWidth - v.clientWidth, v.scrollHeight - v.clientHeight];")
         self.assertLessEqual(gutter[1], 0, "the terminal's output scrolls")
         self.assertEqual(gutter[0], 0, "a scroll bar's track stands beside the terminal's rows")
 
-    def test_copy_results_stands_beside_run_again_on_a_wide_screen(self):
-        self.driver.set_window_size(1280, 900)
-        try:
-            self.open(self.url)
-            self.answer("1 2 3", Keys.ENTER)
-            self.type("k")
-            self.assertEqual(self.end(), 0)
-            tops = self.driver.execute_script(
-                "return ['again', 'copy'].map((id) => document.getElementById(id).getBoundingClientRect().top);")
-            self.assertEqual(tops[0], tops[1])
-        finally:
-            self.driver.set_window_size(*map(int, self.window.split(",")))
+    def test_copy_results_stands_beside_run_again(self):
+        self.answer("1 2 3", ENTER)
+        self.type("k")
+        self.assertEqual(self.end(), 0)
+        tops = self.script(
+            "return ['again', 'copy'].map((id) => document.getElementById(id).getBoundingClientRect().top);")
+        self.assertEqual(tops[0], tops[1])
 
     def test_no_steps_after_an_interrupt(self):
         self.type("1 2")
-        ActionChains(self.driver).key_down(Keys.CONTROL).send_keys("c").key_up(Keys.CONTROL).perform()
+        self.control("c")
         self.assertEqual(self.end(), 130)
-        self.assertFalse(self.steps_panel().is_displayed())
+        self.assertFalse(self.displayed("#steps"))
 
     def test_run_again_starts_afresh_and_a_picture_is_kept(self):
-        self.answer("1 2 3", Keys.ENTER)
+        self.answer("1 2 3", ENTER)
         self.type("x")
         self.end()
         screenshot = os.environ.get("ABCEVAL_SCREENSHOT")
         if screenshot:
-            self.driver.save_screenshot(screenshot)
+            self.driver("screenshot", screenshot)
             print(f"\nscreenshot of the page after a run: {screenshot}")
-        self.driver.find_element(By.ID, "again").click()
+        self.click("#again")
         self.wait_for(lambda: self.status() is None and self.lines() == [PROMPT], "no second run")
-        self.answer("0 0 0", Keys.ENTER)
+        self.answer("0 0 0", ENTER)
         self.type("x")
         self.assertEqual(self.end(), 0)
         self.assertEqual(self.lines(), [PROMPT + "0 0 0"] + ["0.000000"] * 3)
@@ -457,7 +500,7 @@ class ThePage(Browser):
         # The status, Run again and Copy results come after it has drawn the
         # last result: the rows at the moment the status is set are the rows
         # at the end. A key typed ahead leaves no wait in between.
-        self.driver.execute_script("""
+        self.script("""
             const page = window.abceval;
             let status = page.status;
             Object.defineProperty(page, "status", {
@@ -467,29 +510,34 @@ class ThePage(Browser):
                 status = value;
               },
             });""" % TERMINAL_ROWS)
-        self.type("1 2 3", Keys.ENTER, "k")
+        self.type("1 2 3", ENTER, "k")
         self.assertEqual(self.end(), 0)
-        at_the_end = as_read(self.driver.execute_script("return window.abceval.rowsAtTheEnd;"))
+        at_the_end = as_read(self.script("return window.abceval.rowsAtTheEnd;"))
         self.assertEqual(at_the_end, [PROMPT + "1 2 3"] + RESULTS_123)
 
     def test_the_live_region_holds_what_the_terminal_shows(self):
-        region = self.driver.find_element(By.ID, "spoken")
-        self.assertEqual(region.get_attribute("role"), "log")
-        self.assertEqual(region.get_attribute("aria-live"), "polite")
+        self.assertEqual(self.script("const r = document.getElementById('spoken');"
+                                     "return [r.getAttribute('role'), r.getAttribute('aria-live')];"),
+                         ["log", "polite"])
         self.assertEqual(self.spoken(), [PROMPT])
-        self.answer("1 2 4", Keys.BACKSPACE, "3", Keys.ENTER)
+        self.answer("1 2 4", BACKSPACE, "3", ENTER)
         self.assertEqual(self.spoken(), [PROMPT + "1 2 3"] + RESULTS_123)
-        # And the accessibility tree gives a screen reader the same text.
-        tree = self.driver.execute_cdp_cmd("Accessibility.getFullAXTree", {})["nodes"]
-        texts = [node.get("name", {}).get("value", "") for node in tree]
-        for text in [PROMPT + "1 2 3"] + RESULTS_123:
-            self.assertIn(text, texts)
+        # And the accessibility tree gives a screen reader the same text, in
+        # Chromium's whole tree. Firefox's BiDi gives no tree: it finds a node
+        # by its accessible name, which a line of text has not (its text is
+        # its content), so there the region is found by its own name.
+        texts = self.driver("treeNames")
+        if texts is not None:
+            for text in [PROMPT + "1 2 3"] + RESULTS_123:
+                self.assertIn(text, texts)
+        else:
+            self.assertEqual(self.driver("named", "What the terminal shows"), [["div", "spoken"]])
         self.type("x")
         self.assertEqual(self.end(), 0)
 
     def test_the_policy_refuses_a_fetch_and_a_script_not_its_own(self):
         before = Quiet.requests
-        result = self.driver.execute_async_script("""
+        result = self.driver("asyncScript", """
             const done = arguments[arguments.length - 1];
             const violated = [];
             document.addEventListener("securitypolicyviolation", (e) => violated.push(e.effectiveDirective));
@@ -506,6 +554,31 @@ class ThePage(Browser):
         self.assertEqual(Quiet.requests, before, "the fetch reached the server")
 
 
+def tab_from_the_last_column(keys, cols):
+    """True when the keys type a tab at the last column of a terminal so
+    many columns wide, where a tab moves no further: the columns followed
+    as the page's terminal moves its cursor, a tab to the next column of
+    every eighth or the last, Backspace back as far as its key went. A
+    character written in the last column leaves the cursor there, until
+    the next one wraps."""
+    column, widths = len(PROMPT), []
+    for key in keys:
+        if key[0] == "text":
+            column += len(key[1])
+            widths += [1] * len(key[1])
+        elif key == ("key", "TAB"):
+            if column % cols >= cols - 1 or (column % cols == 0 and widths):
+                return True
+            moved = min(column // 8 * 8 + 8, column - column % cols + cols - 1) - column
+            column += moved
+            widths.append(moved)
+        elif key == ("key", "BACKSPACE") and widths:
+            column -= widths.pop()
+        elif key == ("key", "ENTER"):
+            column, widths = 0, []
+    return False
+
+
 class Keystrokes(Browser):
     """The keystroke table that every console's tests read, typed at the
     page's terminal key by key."""
@@ -513,15 +586,20 @@ class Keystrokes(Browser):
     def press(self, name):
         control = {"CTRL-C": "c", "END": "d"}.get(name)
         if control:
-            ActionChains(self.driver).key_down(Keys.CONTROL).send_keys(control).key_up(Keys.CONTROL).perform()
+            self.control(control)
         else:
-            self.type({"ENTER": Keys.ENTER, "TAB": Keys.TAB, "BACKSPACE": Keys.BACKSPACE, "ESC": Keys.ESCAPE,
-                       "UP": Keys.UP, "F1": Keys.F1}[name])
+            self.type({"ENTER": ENTER, "TAB": TAB, "BACKSPACE": BACKSPACE, "ESC": ESCAPE,
+                       "UP": UP, "F1": F1}[name])
 
     def test_each_case_of_the_table(self):
+        cols = self.script("return window.abceval.term.cols;")
         for case in keystrokes.load("page"):
             with self.subTest(case.name):
                 if case.skip:
+                    continue
+                if tab_from_the_last_column(case.keys, cols):
+                    # As at any terminal this narrow: the tab moves no
+                    # further, and no blank shows between the words.
                     continue
                 self.open(self.url)
                 for key in case.keys:
@@ -540,108 +618,115 @@ class Keystrokes(Browser):
 
 
 class TheFile(Browser):
-    """The one file, opened from the disk with the network cut off."""
+    """The one file, opened from the disk with the network cut off (in
+    Chromium, by its network emulation; Firefox's BiDi cannot cut it off, and
+    there the page's policy alone keeps it from the network)."""
 
     def setUp(self):
-        self.driver.execute_cdp_cmd("Network.enable", {})
-        self.driver.execute_cdp_cmd("Network.emulateNetworkConditions", {
-            "offline": True, "latency": 0, "downloadThroughput": -1, "uploadThroughput": -1})
+        self.driver("offline", True)
         self.open(pathlib.Path(PAGE_FILE).resolve().as_uri())
 
     def tearDown(self):
-        self.driver.execute_cdp_cmd("Network.emulateNetworkConditions", {
-            "offline": False, "latency": 0, "downloadThroughput": -1, "uploadThroughput": -1})
+        self.driver("offline", False)
 
     def test_runs_offline_from_the_disk(self):
-        self.assertTrue(self.driver.current_url.startswith("file:"))
-        self.answer("1 2 3", Keys.ENTER)
+        self.assertTrue(self.script("return location.href;").startswith("file:"))
+        self.answer("1 2 3", ENTER)
         self.type("k")
         self.assertEqual(self.end(), 0)
         self.assertEqual(self.lines(), [PROMPT + "1 2 3"] + RESULTS_123)
         self.assertEqual(self.console_errors(), [])
 
     def test_holds_its_manual_and_notices(self):
-        manual = self.driver.find_element(By.CSS_SELECTOR, "#manual pre").get_attribute("textContent")
+        manual = self.script("return document.querySelector('#manual pre').textContent;")
         self.assertIn("abceval", manual)
         self.assertIn("EXIT STATUS", manual)
         # The page's own manual: of the page, not of a shell.
         self.assertIn("Run again", manual)
         for other in ("$ abceval", "man abceval", "%ERRORLEVEL%", "SIGINT", "--help"):
             self.assertNotIn(other, manual)
-        notices = self.driver.find_element(By.CSS_SELECTOR, "#notices pre").get_attribute("textContent")
+        notices = self.script("return document.querySelector('#notices pre').textContent;")
         self.assertIn("xterm.js", notices)
         self.assertIn("MIT License", notices)
 
 
-class OnAPhone(Browser):
-    """A phone's screen, 360 by 640, with touch, typed at through the input
-    events of an on-screen keyboard: text inserted, a line break inserted for
-    Enter, a character deleted for Backspace, and no key presses."""
-
-    def setUp(self):
-        self.driver.execute_cdp_cmd("Emulation.setDeviceMetricsOverride", {
-            "width": 360, "height": 640, "deviceScaleFactor": 2, "mobile": True})
-        self.driver.execute_cdp_cmd("Emulation.setTouchEmulationEnabled", {"enabled": True, "maxTouchPoints": 5})
-        self.open(self.url)
-
-    def tap(self, element):
-        rect = self.driver.execute_script(
-            "const r = arguments[0].getBoundingClientRect(); return [r.x + r.width / 2, r.y + r.height / 2];",
-            element)
-        point = {"x": rect[0], "y": rect[1]}
-        self.driver.execute_cdp_cmd("Input.dispatchTouchEvent", {"type": "touchStart", "touchPoints": [point]})
-        self.driver.execute_cdp_cmd("Input.dispatchTouchEvent", {"type": "touchEnd", "touchPoints": []})
-
-    def insert(self, text):
-        self.driver.execute_cdp_cmd("Input.insertText", {"text": text})
-
-    def input_event(self, kind):
-        self.driver.execute_script(
-            "document.activeElement.dispatchEvent(new InputEvent('input', {inputType: arguments[0], bubbles: true}));",
-            kind)
+class TheLayout(Browser):
+    """The page at the size the run is given: nothing wider than the
+    screen, the end of a run above the fold, the manual set for the width."""
 
     def test_no_sideways_scroll(self):
-        widths = self.driver.execute_script(
+        widths = self.script(
             "return [document.documentElement.scrollWidth, window.innerWidth];")
-        self.assertEqual(widths[1], 360)
+        self.assertEqual(widths[1], WIDTH)
         self.assertLessEqual(widths[0], widths[1])
         # Nor is any of the terminal cut off: its columns fit its box.
-        ends = self.driver.execute_script(
+        ends = self.script(
             "return [document.querySelector('#terminal .xterm-screen').getBoundingClientRect().right,"
             " document.getElementById('terminal').getBoundingClientRect().right];")
         self.assertLessEqual(ends[0], ends[1])
-        self.assertGreaterEqual(self.driver.execute_script("return window.abceval.term.cols;"), 30)
+        self.assertGreaterEqual(self.script("return window.abceval.term.cols;"), 30)
 
     def test_the_status_and_run_again_show_after_a_run_without_scrolling(self):
-        self.tap(self.driver.find_element(By.ID, "terminal"))
+        self.answer("1 2 3", ENTER)
+        self.type("k")
+        self.assertEqual(self.end(), 0)
+        bottoms = self.script(
+            "return [scrollY, innerHeight, ...['status', 'again', 'copy'].map("
+            "(id) => document.getElementById(id).getBoundingClientRect().bottom)];")
+        self.assertEqual(bottoms[0], 0, "the page scrolled")
+        for bottom in bottoms[2:]:
+            self.assertLessEqual(bottom, bottoms[1], f"below the fold of a {WIDTH} by {HEIGHT} screen")
+
+    def test_the_manual_is_set_for_the_screen(self):
+        # The 40-column manual on a narrow screen, the 80-column one on a
+        # wide one, each line whole within its box; the other is neither
+        # shown nor read.
+        self.script("document.getElementById('manual').open = true;")
+        shown = self.script(
+            "return [...document.querySelectorAll('#manual pre')].map((p) =>"
+            " [p.className, p.offsetHeight > 0, p.scrollWidth, p.clientWidth, p.textContent]);")
+        self.assertEqual([(name, visible) for name, visible, *_ in shown],
+                         [("wide", not PHONE), ("narrow", PHONE)])
+        _, _, scroll_width, client_width, text = shown[1 if PHONE else 0]
+        self.assertLessEqual(scroll_width, client_width, "a line of the manual runs past its box")
+        self.assertLessEqual(max(len(line) for line in text.splitlines()), 40 if PHONE else 80)
+        self.assertIn("SYNOPSIS", text)
+
+
+@unittest.skipUnless(PHONE, "a phone's size only")
+class OnAPhone(Browser):
+    """A phone's screen, with touch, typed at through the input events of an
+    on-screen keyboard: text inserted, a line break inserted for Enter, a
+    character deleted for Backspace, and no key presses."""
+
+    def tap(self, selector):
+        self.driver("tap", selector)
+
+    def insert(self, text):
+        self.driver("insert", text)
+
+    def input_event(self, kind):
+        self.script(
+            "document.activeElement.dispatchEvent(new InputEvent('input', {inputType: arguments[0], bubbles: true}));",
+            kind)
+
+    def test_the_status_and_run_again_show_after_a_run_typed_on_screen(self):
+        self.tap("#terminal")
         self.insert("1 2 3")
         self.input_event("insertLineBreak")
         self.wait_for(lambda: len(self.lines()) >= 4, "the results never showed")
         self.insert("k")
         self.assertEqual(self.end(), 0)
-        bottoms = self.driver.execute_script(
+        bottoms = self.script(
             "return [scrollY, innerHeight, ...['status', 'again', 'copy'].map("
             "(id) => document.getElementById(id).getBoundingClientRect().bottom)];")
         self.assertEqual(bottoms[0], 0, "the page scrolled")
         for bottom in bottoms[2:]:
-            self.assertLessEqual(bottom, bottoms[1], "below the fold of a 360 by 640 screen")
-
-    def test_the_manual_is_set_for_the_narrow_screen(self):
-        # The 40-column manual, each line whole within its box; the 80-column
-        # one is neither shown nor read.
-        self.driver.execute_script("document.getElementById('manual').open = true;")
-        shown = self.driver.execute_script(
-            "return [...document.querySelectorAll('#manual pre')].map((p) =>"
-            " [p.className, p.offsetHeight > 0, p.scrollWidth, p.clientWidth, p.textContent]);")
-        self.assertEqual([(name, visible) for name, visible, *_ in shown], [("wide", False), ("narrow", True)])
-        _, _, scroll_width, client_width, text = shown[1]
-        self.assertLessEqual(scroll_width, client_width, "a line of the manual runs past its box")
-        self.assertLessEqual(max(len(line) for line in text.splitlines()), 40)
-        self.assertIn("SYNOPSIS", text)
+            self.assertLessEqual(bottom, bottoms[1], f"below the fold of a {WIDTH} by {HEIGHT} screen")
 
     def test_a_tap_then_the_on_screen_keyboard_runs_the_dialogue(self):
-        self.tap(self.driver.find_element(By.ID, "terminal"))
-        self.wait_for(lambda: self.driver.execute_script(
+        self.tap("#terminal")
+        self.wait_for(lambda: self.script(
             "return document.activeElement === window.abceval.term.textarea;"), "the tap did not focus the terminal")
         self.insert("1 2 4")
         self.input_event("deleteContentBackward")
