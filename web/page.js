@@ -138,6 +138,12 @@ const host = {
     statusText.textContent = "waiting for a key";
     return new Promise((resolve, reject) => (keyWaiter = { resolve, reject }));
   },
+  // Keys that came with the line that completed the values (a paste of
+  // "1 2 3", a line end and "k") are echoed as they come, as a terminal in
+  // line mode echoes them: the results then go on a line of their own.
+  echoedAhead() {
+    return line.length > 0;
+  },
 };
 
 // Resolves once the terminal has drawn all it was written: it draws in a

@@ -9,6 +9,8 @@
 //   write(fd, bytes): 0, or an error number,
 //   read(size): a promise of at most `size` bytes, empty at the end,
 //   waitKey(): a promise settled once a key is taken (or the input ends),
+//   echoedAhead(): true when keys typed after the line that held the last
+//     value stand echoed on a line not yet ended (optional),
 // }
 // A promise that rejects with Interrupted ends the run as an interrupt does.
 
@@ -60,6 +62,9 @@ export async function run(wasm, host, args = ["abceval"]) {
         })
       ),
       wait_key: pausing(() => host.waitKey().then(() => () => 0)),
+      echoed_ahead() {
+        return host.echoedAhead?.() ? 1 : 0;
+      },
     },
     wasi_snapshot_preview1: {
       args_sizes_get(countAddress, sizeAddress) {
@@ -124,6 +129,7 @@ export async function explainer(wasm) {
       write: unused,
       output_is_device: unused,
       wait_key: unused,
+      echoed_ahead: unused,
       read(address, size) {
         const chunk = input.subarray(0, size);
         input = input.subarray(chunk.length);

@@ -24,6 +24,9 @@ __attribute__((import_module("abceval"), import_name("read"))) int host_read(uns
 // Pauses until one key is pressed (or, with no terminal, one more byte of
 // input is read or the input ends); the key is neither echoed nor kept.
 __attribute__((import_module("abceval"), import_name("wait_key"))) void host_wait_key();
+// True when keys typed after the line that held the last value have been
+// echoed on a line not yet ended (pasted with it, say).
+__attribute__((import_module("abceval"), import_name("echoed_ahead"))) int host_echoed_ahead();
 }
 
 // Asyncify's buffer: where the stack goes while the program is paused. Its
@@ -84,7 +87,7 @@ Read Input::refill(void* self, const unsigned char*& first, const unsigned char*
 // Nothing of the page's input can be sought.
 void Input::give_back() {}
 
-bool begin_key_wait() { return false; }
+bool begin_key_wait() { return host_echoed_ahead() != 0; }
 
 int wait_key(Input&) {
   host_wait_key();

@@ -254,6 +254,16 @@ class ThePage(Browser):
         self.assertEqual(self.lines(), [PROMPT + "1 2^C"])
         self.assertEqual(self.status_text(), "abceval ended: interrupted (exit status 130)")
 
+    def test_a_key_pasted_after_the_line_stands_on_a_line_of_its_own(self):
+        # As at a terminal in line mode: the key is echoed as it comes, the
+        # results follow on lines of their own, and the key ends the wait.
+        for pasted, shown in (("1 2 3\nk", ["k"]), ("1 2 3\nkey", ["key"]), ("1 2\n3\nk", ["3", "k"])):
+            with self.subTest(pasted):
+                self.open(self.url)
+                self.script("window.abceval.term.paste(arguments[0]);", pasted)
+                self.assertEqual(self.end(), 0)
+                self.assertEqual(self.lines(), [PROMPT + pasted.split("\n")[0]] + shown + RESULTS_123)
+
     def cursor_column(self):
         return self.script("return window.abceval.term.buffer.active.cursorX;")
 
