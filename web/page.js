@@ -21,6 +21,8 @@ term.open(screen);
 const statusText = document.getElementById("status");
 const again = document.getElementById("again");
 const copy = document.getElementById("copy");
+const copyLink = document.getElementById("copy-link");
+const linkNote = document.getElementById("link-note");
 const steps = document.getElementById("steps");
 const stepList = document.getElementById("step-lines");
 
@@ -38,6 +40,12 @@ let keyWaiter = null; // { resolve, reject } while the program waits for a key
 let interrupted = false;
 // Every byte the program's reads took in, for the panel to read again.
 let taken = [];
+// What a link typed (its values and Enter), until the program first reads;
+// and whether this run is a link's, whose panel opens at the key wait.
+let typedByLink = null;
+let linkRun = false;
+// The values of the last run, as the program read them, for its link.
+let readValues = null;
 
 // As many columns as the screen has room for, up to 80: the terminal never
 // makes the page scroll sideways. A cell's width is measured in the
@@ -122,6 +130,9 @@ const host = {
     return new Promise((resolve, reject) => {
       reader = { size, resolve, reject };
       wake();
+      // A link's values are typed at the prompt, as a person types them.
+      if (typedByLink !== null) receive(typedByLink);
+      typedByLink = null;
     });
   },
   waitKey() {
@@ -136,6 +147,10 @@ const host = {
       return Promise.resolve();
     }
     statusText.textContent = "waiting for a key";
+    if (linkRun) {
+      showSteps();
+      steps.open = true;
+    }
     return new Promise((resolve, reject) => (keyWaiter = { resolve, reject }));
   },
   // Keys that came with the line that completed the values (a paste of
@@ -269,7 +284,12 @@ function showSteps() {
     at += chunk.length;
   }
   stepList.replaceChildren();
-  for (const { text, rounded } of explain.steps(input)) {
+  const list = explain.steps(input);
+  // The first step names the values read: "Read: a = 1, b = 2, c = 3."
+  // (a value that does not fit in 16 bits with its low bits beside it).
+  const read = /^Read: a = (-?\d+)[^,]*, b = (-?\d+)[^,]*, c = (-?\d+)/.exec(list[0]?.text ?? "");
+  readValues = read ? read.slice(1) : null;
+  for (const { text, rounded } of list) {
     const item = document.createElement("li");
     item.textContent = text;
     if (rounded) {
@@ -283,7 +303,35 @@ function showSteps() {
   steps.hidden = false;
 }
 
-async function start() {
+// The values a link carries, the three whole numbers after its "#" with
+// commas between them ("#-8122,1103,9225"): { values } for such a link,
+// { wrong } with what it carries for any other, null where there is none.
+function linkValues(hash) {
+  if (hash === "" || hash === "#") return null;
+  let text = hash.slice(1);
+  try {
+    text = decodeURIComponent(text);
+  } catch {
+    return { wrong: text };
+  }
+  const found = /^([+-]?[0-9]+),([+-]?[0-9]+),([+-]?[0-9]+)$/.exec(text);
+  // Typed with Enter, the values must fit in a line.
+  if (!found || encoder.encode(text).length >= longestLine) return { wrong: text };
+  return { values: found.slice(1) };
+}
+
+// The address that opens this page with these values typed.
+function linkTo(values) {
+  return `${location.href.split("#")[0]}#${values.join(",")}`;
+}
+
+// A run; with values, those values typed at the prompt as if by hand.
+async function start(values = null) {
+  typedByLink = values ? `${values.join(" ")}\r` : null;
+  linkRun = values !== null;
+  readValues = null;
+  copyLink.hidden = true;
+  copyLink.textContent = "Copy link";
   line = "";
   widths = [];
   escaped = false;
@@ -315,6 +363,7 @@ async function start() {
   window.abceval.runs += 1;
   again.hidden = false;
   copy.hidden = status === interruptedStatus;
+  copyLink.hidden = status === interruptedStatus || readValues === null;
 }
 
 // What the terminal shows of the run, as it shows it: the prompt line with
@@ -327,8 +376,8 @@ function shownText() {
   return rows.join("\n") + "\n";
 }
 
-copy.addEventListener("click", async () => {
-  const text = shownText();
+// Puts the text on the clipboard.
+async function toClipboard(text) {
   try {
     await navigator.clipboard.writeText(text);
   } catch {
@@ -341,7 +390,16 @@ copy.addEventListener("click", async () => {
     document.execCommand("copy");
     area.remove();
   }
+}
+
+copy.addEventListener("click", async () => {
+  await toClipboard(shownText());
   copy.textContent = "Copied";
+});
+
+copyLink.addEventListener("click", async () => {
+  await toClipboard(linkTo(readValues));
+  copyLink.textContent = "Link copied";
 });
 
 // The end of a run in words, with the status beside them.
@@ -358,7 +416,13 @@ function ended(status) {
 // program first wrote (the prompt), in milliseconds from the page's start,
 // and (once the program is ready) the panel's steps for a given input.
 window.abceval = { term, status: null, runs: 0, firstOutput: null };
-again.addEventListener("click", start);
+again.addEventListener("click", () => {
+  linkNote.hidden = true;
+  start();
+});
+// A link followed, or typed, while the page is open: the page as it opens
+// with that link.
+window.addEventListener("hashchange", () => location.reload());
 try {
   // The program is in the page, in base64: nothing is fetched, so the page
   // runs from a file as it does from a server.
@@ -367,7 +431,16 @@ try {
   explain = await explainer(module);
   // The panel's steps for any input, as the panel would show them.
   window.abceval.steps = (text) => explain.steps(new TextEncoder().encode(text));
-  await start();
+  const link = linkValues(location.hash);
+  if (link?.wrong !== undefined) {
+    // Said, and never run: what the link carries is shown as text, cut
+    // short where it is long.
+    const shown = link.wrong.length > 60 ? `${link.wrong.slice(0, 60)}…` : link.wrong;
+    linkNote.textContent = `This address carries "#${shown}", which is not three whole numbers with commas ` +
+      "between them (as in #-8122,1103,9225), so nothing was typed: type the values below.";
+    linkNote.hidden = false;
+  }
+  await start(link?.values ?? null);
 } catch (e) {
   statusText.textContent = `abceval could not start: ${e}`;
   throw e;

@@ -119,6 +119,11 @@ class Browser(unittest.TestCase):
         self.open(self.url)
 
     def open(self, url):
+        # A link to the page that is open differs from it only after its
+        # "#", which a browser takes as a move within the page: opened
+        # afresh, as from another page.
+        if "#" in url:
+            self.driver("open", "about:blank")
         self.driver("open", url)
         self.wait_for(lambda: PROMPT in self.screen_text(), "the prompt never showed")
 
@@ -589,6 +594,115 @@ def tab_from_the_last_column(keys, cols):
     return False
 
 
+def explained_words(*values):
+    """The words of the steps that the native program's --explain writes
+    after its results, each rounding's words in brackets as it marks them."""
+    native = os.environ.get("ABCEVAL_NATIVE_PROGRAM")
+    if not native:
+        return None
+    text = subprocess.run([native, "--explain", *values], capture_output=True, text=True, check=True).stdout
+    return text.split("\n\n", 1)[1].split()
+
+
+class Links(Browser):
+    """A link that carries three values after its "#": the page opens, types
+    them, shows the results, waits for a key, and opens its panel; after a
+    run the page offers the link to its values."""
+
+    def panel_words(self):
+        """The panel's steps, each its text and its rounding's words in
+        brackets, as words."""
+        return " ".join(self.script(
+            "return [...document.querySelectorAll('#step-lines li')].map((li) =>"
+            " li.firstChild.textContent + (li.querySelector('.rounded') ?"
+            " ' [' + li.querySelector('.rounded').textContent + ']' : ''));")).split()
+
+    def copied_link(self):
+        self.script("window.copiedText = null;"
+                    "navigator.clipboard.writeText = (text) => { window.copiedText = text; return Promise.resolve(); };")
+        self.click("#copy-link")
+        self.wait_for(lambda: self.script("return window.copiedText;") is not None, "no link copied")
+        return self.script("return window.copiedText;")
+
+    def test_a_link_runs_its_values_and_opens_the_panel(self):
+        # Each link, what it types, the results, and the link the page then
+        # offers: to the values as the program read them.
+        for link, typed, results, back in (
+                ("-8122,1103,9225", "-8122 1103 9225", ["-27218.000000", "76142056.000000", "-76169272.000000"],
+                 "-8122,1103,9225"),
+                ("1,2,3", "1 2 3", RESULTS_123, "1,2,3"),
+                ("%2B1,2,003", "+1 2 003", RESULTS_123, "1,2,3")):
+            with self.subTest(link):
+                self.open(self.url + "#" + link)
+                self.wait_for(lambda: len(self.lines()) >= 4, "the results never showed")
+                self.assertTrue(self.still_waiting(), "the program did not wait for a key")
+                self.assertEqual(self.lines(), [PROMPT + typed] + results)
+                self.assertTrue(self.displayed("#steps") and self.script("return document.getElementById('steps').open;"),
+                                "the panel is not open")
+                self.assertFalse(self.displayed("#link-note"))
+                words = explained_words(*typed.split())
+                if words is not None:
+                    self.assertEqual(self.panel_words(), words)
+                self.type("k")
+                self.assertEqual(self.end(), 0)
+                self.assertEqual(self.copied_link(), self.url + "#" + back)
+
+    def test_a_link_typed_while_the_page_is_open_runs_its_values(self):
+        self.type("9")
+        self.script("location.hash = '#1,2,3';")
+
+        def shown():
+            try:
+                return self.lines() == [PROMPT + "1 2 3"] + RESULTS_123
+            except AssertionError:  # the page was being opened again
+                return False
+        self.wait_for(shown, "the link's values never ran")
+        self.assertTrue(self.still_waiting())
+
+    def test_a_link_that_carries_no_three_whole_numbers_is_said(self):
+        for link in ("1,2", "1,2,3,4", "1.5,2,3", "a,b,c", "1 2 3", "%3Cb%3E1,2,3", "%E0%A5%A7,2,3", "%zz", "1,2,3" * 900):
+            with self.subTest(link[:20]):
+                self.open(self.url + "#" + link)
+                self.assertTrue(self.displayed("#link-note"), "nothing said of the link")
+                note = self.text("#link-note")
+                self.assertIn("not three whole numbers", note)
+                self.assertLess(len(note), 300)
+                # Shown as text: no element made of it.
+                self.assertEqual(self.script("return document.querySelectorAll('#link-note *').length;"), 0)
+                self.assertEqual(self.lines(), [PROMPT])
+                self.assertEqual(self.status_text(), "running")
+                self.answer("1 2 3", ENTER)
+                self.type("k")
+                self.assertEqual(self.end(), 0)
+
+    def test_after_a_run_the_link_to_its_values_is_offered(self):
+        self.assertFalse(self.displayed("#copy-link"), "a link is offered before the run ended")
+        self.answer("40000 1", ENTER, "1", ENTER)
+        self.type("k")
+        self.assertEqual(self.end(), 0)
+        link = self.copied_link()
+        self.assertEqual(link, self.url + "#40000,1,1")
+        self.assertEqual(self.text("#copy-link"), "Link copied")
+        # The link opens the same run.
+        results = self.lines()[2:]
+        self.open(link)
+        self.wait_for(lambda: len(self.lines()) >= 4, "the results never showed")
+        self.assertEqual(self.lines(), [PROMPT + "40000 1 1"] + results)
+        # A short run's missing value counts as 0; an interrupted run has none.
+        for control, status, offered in (("d", 1, "#1,2,0"), ("c", 130, None)):
+            with self.subTest(status=status):
+                self.open(self.url)
+                self.type("1 2", ENTER)
+                self.control(control)
+                if status == 1:
+                    self.wait_for(lambda: len(self.lines()) >= 4, "the results never showed")
+                    self.type("k")
+                self.assertEqual(self.end(), status)
+                self.assertEqual(self.displayed("#copy-link"), offered is not None)
+                if offered:
+                    self.assertTrue(self.copied_link().endswith(offered))
+
+
 class Keystrokes(Browser):
     """The keystroke table that every console's tests read, typed at the
     page's terminal key by key."""
@@ -647,6 +761,14 @@ class TheFile(Browser):
         self.assertEqual(self.lines(), [PROMPT + "1 2 3"] + RESULTS_123)
         self.assertEqual(self.console_errors(), [])
 
+    def test_a_link_to_the_file_runs_its_values(self):
+        self.open(pathlib.Path(PAGE_FILE).resolve().as_uri() + "#-30011,-28730,1281")
+        self.wait_for(lambda: len(self.lines()) >= 4, "the results never showed")
+        self.assertEqual(self.lines(), [PROMPT + "-30011 -28730 1281",
+                                        "25042.000000", "863857024.000000", "-863832000.000000"])
+        self.assertTrue(self.script("return document.getElementById('steps').open;"), "the panel is not open")
+        self.assertEqual(self.console_errors(), [])
+
     def test_holds_its_manual_and_notices(self):
         manual = self.script("return document.querySelector('#manual pre').textContent;")
         self.assertIn("abceval", manual)
@@ -658,6 +780,29 @@ class TheFile(Browser):
         notices = self.script("return document.querySelector('#notices pre').textContent;")
         self.assertIn("xterm.js", notices)
         self.assertIn("MIT License", notices)
+
+
+class Accessibility(Browser):
+    """axe-core's audit of WCAG 2.1 A and AA: of the page as it opens, after
+    a run with its panel open, and after a link that is said to be wrong."""
+
+    def violations(self):
+        return [f"{v['id']}: {v['help']}: {v['nodes'][:3]}" for v in self.driver("audit")]
+
+    def test_no_violation_as_the_page_opens(self):
+        self.assertEqual(self.violations(), [])
+
+    def test_no_violation_after_a_run(self):
+        self.answer("-8122 1103 9225", ENTER)
+        self.type("k")
+        self.assertEqual(self.end(), 0)
+        self.script("document.getElementById('steps').open = true; document.getElementById('manual').open = true;")
+        self.assertEqual(self.violations(), [])
+
+    def test_no_violation_after_a_wrong_link(self):
+        self.open(self.url + "#1,2")
+        self.assertTrue(self.displayed("#link-note"))
+        self.assertEqual(self.violations(), [])
 
 
 class TheLayout(Browser):
