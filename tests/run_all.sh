@@ -4,7 +4,7 @@
 # UndefinedBehaviorSanitizer, again with clang, for 32-bit x86 with the x87
 # unit and for 64-bit and 32-bit ARM under qemu-user, a bounded fuzz run, the
 # Windows build under Wine, the MS-DOS build in DOSBox, the web page in Node
-# and Chromium, the downloads, the Linux downloads: a Debian package and a
+# and in Chromium and Firefox, the downloads, the Linux downloads: a Debian package and a
 # static tarball per processor, the release's one command from its source
 # download, every download the same bytes as the checkout's builds made, and
 # the sizes, options and folders that the documents give.
@@ -95,7 +95,7 @@ quiet() {
 
 # The sweeps are CPU-bound and wait for nothing: each is put on a list when
 # its build is ready, and they run in the background, one after another at a
-# lower priority, beside the parts that mostly wait (Wine, DOSBox, Chromium),
+# lower priority, beside the parts that mostly wait (Wine, DOSBox, the browsers),
 # which keep the processor whenever they need it. Each entry: its build, and
 # its sampled triples ("-" for the sweep's own count).
 deferred_sweeps=()
@@ -112,7 +112,7 @@ packages=(cmake g++ clang libclang-rt-14-dev lld libgtest-dev googletest libbenc
   lintian git qemu-user libstdc++-12-dev-arm64-cross libgcc-12-dev-arm64-cross libc6-dev-arm64-cross binutils-aarch64-linux-gnu
   libstdc++-12-dev-armhf-cross libgcc-12-dev-armhf-cross libc6-dev-armhf-cross binutils-arm-linux-gnueabihf
   wasi-libc llvm-14 libc++-14-dev-wasm32 libc++abi-14-dev-wasm32 libclang-rt-14-dev-wasm32 binaryen
-  chromium chromium-driver python3-selenium unicode-data python3-z3)
+  chromium firefox-esr unicode-data python3-z3)
 # Installed without what they recommend, which for diffoscope is every tool
 # it could ever compare with.
 lean_packages=(diffoscope-minimal)
@@ -321,7 +321,7 @@ if have clang++; then
   rm -rf "$corpus" "$fuzz_log"
 fi
 
-# The parts that mostly wait on another program (DOSBox, Chromium) run in
+# The parts that mostly wait on another program (DOSBox, the browsers) run in
 # the background, each beside the Windows part and the other, with its output
 # in a log of its own that is shown when it ends; their lines in the summary
 # are theirs, and their processor time is counted in them, not in the part
@@ -339,7 +339,7 @@ dos_part() {
 }
 
 web_part() {
-  if have clang++ wasm-ld llvm-ar-14 llvm-ranlib-14 wasm-opt groff npm node chromium chromedriver python3; then
+  if have clang++ wasm-ld llvm-ar-14 llvm-ranlib-14 wasm-opt groff npm node chromium firefox-esr python3; then
     quiet cmake -S . -B build-web -DCMAKE_TOOLCHAIN_FILE=cmake/wasm32.cmake \
       -DABCEVAL_NATIVE_PROGRAM="$PWD/build/abceval"
     quiet cmake --build build-web -j "$jobs"
@@ -410,7 +410,7 @@ wait_for_beside_parts() {
 }
 
 part_beside "MS-DOS: abceval.com built by clang and lld, tested in DOSBox (headless, and its console under Xvfb)" dos_part
-part_beside "The web page: WebAssembly with Asyncify, in Node against the native build, and in headless Chromium" web_part
+part_beside "The web page: WebAssembly with Asyncify, in Node against the native build, and in headless Chromium and Firefox" web_part
 
 part "Windows: MinGW-w64 build, tests under Wine"
 if have x86_64-w64-mingw32-g++-posix x86_64-w64-mingw32-windres wine wineserver python3; then

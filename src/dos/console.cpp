@@ -106,6 +106,17 @@ void seek_back(std::uint16_t n) {
 // Ctrl-C is the key with code 3.
 std::uint8_t read_key() { return static_cast<std::uint8_t>(int21({.ax = 0x0700}).ax); }
 
+// Ends the program as DOS's Ctrl-C does: ^C on the screen (through the
+// error handle, the console's, so that no redirected output holds it), no
+// results, and back to the prompt. MS-DOS would have ended it through its
+// Ctrl-C handler (INT 23h); DOSBox's, called here, never returns to its
+// shell. The status is 130, the one a shell gives a program that an
+// interrupt ended, never one the program gives of itself.
+[[noreturn]] void end_as_control_c() {
+  write_all(error_handle, "^C\r\n", 4);
+  for (;;) int21({.ax = 0x4C00 | dos::interrupted_status});
+}
+
 }  // namespace
 
 std::string_view line_end() { return "\r\n"; }
@@ -158,6 +169,8 @@ Read Input::refill(void* self, const unsigned char*& first, const unsigned char*
     error = EBADF;
     return Read::error;
   }
+  if (dos::is_console_input(info) && dos::holds_control_c(input.buffer_, static_cast<std::size_t>(got)))
+    end_as_control_c();
   // A line typed at the keyboard that starts with Ctrl-Z ends the input, as
   // DOS's own programs take it (DOS hands the byte over); redirected input
   // ends at the mark, as DOS's C libraries read text.

@@ -2,6 +2,7 @@
 // to DOS that act, so that they can be tested where there is no DOS.
 #pragma once
 
+#include <cstddef>
 #include <cstdint>
 #include <string_view>
 
@@ -34,5 +35,19 @@ std::string_view error_text(int error);
 // key (a function key, an arrow, Alt with a letter): its second code follows
 // and belongs to the same keystroke.
 constexpr bool is_extended_prefix(std::uint8_t code) { return code == 0; }
+
+// Ctrl-C typed in a line at the console. MS-DOS ends the program as the key
+// comes; DOSBox's DOS puts its code, 03h, into the line instead, and hands
+// it over with the line. A line that holds it is one that Ctrl-C cut short.
+// Redirected input holds 03h as a byte like any other: this is for the
+// console's lines alone.
+constexpr std::uint8_t control_c = 0x03;
+// The status of a program that Ctrl-C ended, as a shell gives it.
+constexpr std::uint8_t interrupted_status = 130;
+constexpr bool holds_control_c(const unsigned char* line, std::size_t size) {
+  for (std::size_t i = 0; i != size; ++i)
+    if (line[i] == control_c) return true;
+  return false;
+}
 
 }  // namespace abceval::console::dos

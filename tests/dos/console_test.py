@@ -164,7 +164,9 @@ class Keystrokes(unittest.TestCase):
         shown = [re.sub(r"[\x01-\x1f]", lambda m: "^" + chr(64 + ord(m.group(0))), row) for row in rows[:25]]
         self.assertTrue(keystrokes.same_screen(case.screen, keystrokes.screen_rows(shown)), shown)
         self.assertEqual(rows[25], "input waiting: no")
-        self.assertEqual(folder.status("a"), case.status)
+        # Ended by Ctrl-C, the program gives 130, which a batch reads as
+        # an ERRORLEVEL of 65 or more.
+        self.assertEqual(folder.status("a"), "65+" if case.status == "interrupted" else case.status)
 
     def test_each_case_of_the_table(self):
         for case in keystrokes.load("dos"):

@@ -121,6 +121,10 @@ class ThroughFiles(unittest.TestCase):
         cls.folder.write("MARKS.TXT", b"1 2\x1a3\r\n")
         batch += dosbox.status_lines("marks", "rorun p < MARKS.TXT > MARKOUT.TXT")
         batch += ["copy POS.TXT MARKPOS.TXT > NUL"]
+        # Redirected, Ctrl-C's code is a byte like any other: the reading
+        # stops at it, as at any byte that is not a number's.
+        cls.folder.write("CTRLC.TXT", b"1 2\x03 3\r\n")
+        batch += dosbox.status_lines("ctrlc", "abceval < CTRLC.TXT > CTRLCOUT.TXT")
         # Where a file is left: just past the byte the key wait took.
         cls.folder.write("REST.TXT", b"1 2 3 " + b"r" * 5000)
         batch += dosbox.status_lines("rest", "rorun p < REST.TXT > NUL")
@@ -221,6 +225,11 @@ class ThroughFiles(unittest.TestCase):
         self.assertEqual(self.folder.status("marks"), "1")
         # The mark is not taken: the file is left at it.
         self.assertEqual(self.folder.read("MARKPOS.TXT"), b"3")
+
+    def test_ctrl_c_in_redirected_input_is_a_byte(self):
+        self.assertEqual(self.folder.read("CTRLCOUT.TXT").decode(),
+                         dosbox.crlf(dosbox.PROMPT + "4.000000\n3.000000\n1.000000\n"))
+        self.assertEqual(self.folder.status("ctrlc"), "1")
 
     def test_a_file_is_left_just_past_the_byte_the_key_wait_took(self):
         self.assertEqual(self.folder.read("RESTPOS.TXT"), b"6")

@@ -11,6 +11,7 @@
 #include <cstring>
 #include <random>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "dos/command_line.hpp"
@@ -68,6 +69,20 @@ TEST(DosKeys, AZeroIntroducesASecondCode) {
   EXPECT_TRUE(dos::is_extended_prefix(0));
   for (const int code : {3, 13, 27, 0x61, 0xE0, 0xFF})
     EXPECT_FALSE(dos::is_extended_prefix(static_cast<std::uint8_t>(code))) << code;
+}
+
+// A console line that Ctrl-C cut short holds its code, wherever it stands.
+TEST(DosKeys, ALineThatHoldsCtrlCIsOneItCutShort) {
+  struct Case {
+    std::string_view line;
+    bool cut;
+  };
+  for (const Case& row : {Case{"1 2\x03\r\n", true}, Case{"\x03\r\n", true}, Case{"1\x03 2 3\r\n", true},
+                          Case{"1 2 3\r\n", false}, Case{"\x1a\r\n", false}, Case{"", false},
+                          Case{"\x02\x04\x83\r\n", false}}) {
+    const auto* bytes = reinterpret_cast<const unsigned char*>(row.line.data());
+    EXPECT_EQ(dos::holds_control_c(bytes, row.line.size()), row.cut) << testing::PrintToString(row.line);
+  }
 }
 
 // The command tail as DOS stores it, split into main's arguments.

@@ -16,7 +16,6 @@ import decimal
 import fractions
 import functools
 import http.server
-import json
 import math
 import os
 import pathlib
@@ -31,6 +30,7 @@ import sys
 
 sys.path.insert(0, os.path.join(os.path.dirname(os.path.abspath(__file__)), ".."))
 import keystrokes  # noqa: E402
+from browser import Driver  # noqa: E402
 
 BUILD = os.environ["ABCEVAL_WEB_BUILD"]
 PAGE_FILE = os.path.join(BUILD, f"abceval-{os.environ['ABCEVAL_VERSION']}.html")
@@ -65,29 +65,6 @@ class Key(str):
 ENTER, TAB, BACKSPACE, ESCAPE, UP, F1 = map(Key, ("Enter", "Tab", "Backspace", "Escape", "ArrowUp", "F1"))
 
 
-class Driver:
-    """browser.mjs, with one browser, asked one request at a time."""
-
-    def __init__(self):
-        self.process = subprocess.Popen(["node", DRIVER, ENGINE, str(WIDTH), str(HEIGHT)],
-                                        stdin=subprocess.PIPE, stdout=subprocess.PIPE, text=True)
-
-    def __call__(self, op, *args):
-        self.process.stdin.write(json.dumps([op, *args]) + "\n")
-        self.process.stdin.flush()
-        line = self.process.stdout.readline()
-        if not line:
-            raise AssertionError(f"the browser's driver ended (status {self.process.wait()})")
-        answer = json.loads(line)
-        if "error" in answer:
-            raise AssertionError(f"{op}: {answer['error']}")
-        return answer["value"]
-
-    def quit(self):
-        self.process.stdin.close()
-        self.process.wait(timeout=60)
-
-
 class Quiet(http.server.SimpleHTTPRequestHandler):
     requests = 0
 
@@ -108,7 +85,7 @@ class Browser(unittest.TestCase):
         cls.server = http.server.ThreadingHTTPServer(("127.0.0.1", 0), handler)
         threading.Thread(target=cls.server.serve_forever, daemon=True).start()
         cls.url = f"http://127.0.0.1:{cls.server.server_address[1]}/index.html"
-        cls.driver = Driver()
+        cls.driver = Driver(DRIVER, ENGINE, WIDTH, HEIGHT)
 
     @classmethod
     def tearDownClass(cls):
