@@ -11,6 +11,7 @@ import hashlib
 import os
 import re
 import shutil
+import subprocess
 import sys
 import tempfile
 import unittest
@@ -58,6 +59,14 @@ def faults(dist, downloads):
     for name in downloads:
         if name not in present:
             found.append(f"{name} is missing")
+    # Each entry a file of its own: no folder, and no link, which a copy
+    # of the folder or an upload would follow to bytes of another place.
+    for name in sorted(present):
+        path = os.path.join(dist, name)
+        if os.path.islink(path):
+            found.append(f"{name} is a link, not a file")
+        elif not os.path.isfile(path):
+            found.append(f"{name} is not a file")
     for name in sorted(present - set(downloads) - {"SHA256SUMS"}):
         found.append(f"{name} is in dist/ but on no list")
     if "SHA256SUMS" not in present:
@@ -76,7 +85,7 @@ def faults(dist, downloads):
     for name in downloads:
         if name not in sums:
             found.append(f"SHA256SUMS has no line for {name}")
-        elif name in present:
+        elif name in present and os.path.isfile(os.path.join(dist, name)):
             with open(os.path.join(dist, name), "rb") as f:
                 if hashlib.sha256(f.read()).hexdigest() != sums[name]:
                     found.append(f"{name} is not the bytes SHA256SUMS gives")
@@ -144,10 +153,112 @@ class TheChecksCatchEachFault(unittest.TestCase):
             with open(self.sums_path(dist), "a") as f:
                 f.write(f"{'0' * 64}  abceval-extra.zip\n")
 
-        for fault in (leave_out, rewrite_without_earlier_lines, other_bytes, one_more, line_for_no_download):
+        def a_line_twice(dist):
+            with open(self.sums_path(dist)) as f:
+                first = f.readline()
+            with open(self.sums_path(dist), "a") as f:
+                f.write(first)
+
+        def a_folder_beside(dist):
+            os.mkdir(os.path.join(dist, "old"))
+
+        def a_folder_for_a_download(dist):
+            path = os.path.join(dist, listed()[0])
+            os.remove(path)
+            os.mkdir(path)
+
+        def a_link_for_a_download(dist):
+            # To the same bytes, elsewhere: its sum is still right.
+            path = os.path.join(dist, listed()[0])
+            elsewhere = os.path.join(self.folder, "elsewhere")
+            shutil.move(path, elsewhere)
+            os.symlink(elsewhere, path)
+
+        def a_name_in_another_case(dist):
+            name = listed()[0]
+            os.rename(os.path.join(dist, name), os.path.join(dist, name.upper()))
+
+        for fault, said in ((leave_out, "is missing"), (rewrite_without_earlier_lines, "has no line for"),
+                            (other_bytes, "is not the bytes"), (one_more, "on no list"),
+                            (line_for_no_download, "which is on no list"), (a_line_twice, "twice"),
+                            (a_folder_beside, "not a file"), (a_folder_for_a_download, "not a file"),
+                            (a_link_for_a_download, "is a link"), (a_name_in_another_case, "is missing")):
             with self.subTest(fault.__name__):
-                self.assertNotEqual(self.planted(fault), [])
+                found = self.planted(fault)
+                self.assertTrue(any(said in line for line in found), found)
                 shutil.rmtree(os.path.join(self.folder, "bad"))
+
+
+class TheRebuiltReleaseIsHeldByNameAndBytes(unittest.TestCase):
+    """tests/compare_release.sh on a release of small files and the two
+    builds' lists it must match, made right, then each fault planted."""
+
+    def setUp(self):
+        self.folder = tempfile.mkdtemp()
+        self.addCleanup(shutil.rmtree, self.folder)
+        self.downloads = {"one": ["a.zip", "b.tar.gz"], "two": ["c.deb", "d.html"]}
+
+    def made(self, release):
+        """The builds' folders with their lists, and the release's dist/ as
+        `release` gives it: {name: bytes}."""
+        for build, names in self.downloads.items():
+            os.mkdir(os.path.join(self.folder, build))
+            with open(os.path.join(self.folder, build, "SHA256SUMS"), "w") as sums:
+                for name in names:
+                    sums.write(f"{hashlib.sha256(name.encode()).hexdigest()}  {name}\n")
+        dist = os.path.join(self.folder, "dist")
+        os.mkdir(dist)
+        with open(os.path.join(dist, "SHA256SUMS"), "w") as sums:
+            for name, data in release.items():
+                with open(os.path.join(dist, name), "wb") as f:
+                    f.write(data)
+                sums.write(f"{hashlib.sha256(data).hexdigest()}  {name}\n")
+        lists = [os.path.join(self.folder, build, "SHA256SUMS") for build in self.downloads]
+        return subprocess.run(["bash", os.path.join(ROOT, "tests", "compare_release.sh"), dist, *lists],
+                              capture_output=True, text=True)
+
+    def right(self):
+        return {name: name.encode() for names in self.downloads.values() for name in names}
+
+    def test_a_right_release_passes(self):
+        result = self.made(self.right())
+        self.assertEqual(result.returncode, 0, result.stdout + result.stderr)
+
+    def test_each_planted_fault_fails(self):
+        def swapped(release):  # as many downloads, one of another name
+            release.pop("d.html")
+            release["e.html"] = b"d.html"
+
+        def extra(release):
+            release["e.html"] = b"e"
+
+        def missing(release):
+            release.pop("a.zip")
+
+        def other_bytes(release):
+            release["c.deb"] = b"c.deb!"
+
+        for fault, said in ((swapped, "EXTRA   e.html"), (extra, "EXTRA   e.html"), (missing, "MISSING a.zip"),
+                            (other_bytes, "DIFFERS c.deb")):
+            with self.subTest(fault.__name__):
+                release = self.right()
+                fault(release)
+                result = self.made(release)
+                self.assertNotEqual(result.returncode, 0, result.stdout)
+                self.assertIn(said, result.stdout)
+                for name in os.listdir(self.folder):
+                    shutil.rmtree(os.path.join(self.folder, name))
+
+    def test_a_name_on_two_lists_and_one_more_download_fail(self):
+        # As many lines in the release's list as in the builds' lists
+        # together: held by counts, this would pass.
+        self.downloads["two"].append("a.zip")
+        release = self.right()
+        release["e.html"] = b"e"
+        result = self.made(release)
+        self.assertNotEqual(result.returncode, 0)
+        self.assertIn("TWICE   a.zip", result.stdout)
+        self.assertIn("EXTRA   e.html", result.stdout)
 
 
 @unittest.skipUnless(DIST, "no dist/ given")

@@ -140,7 +140,44 @@ class DosPackage(unittest.TestCase, DosText):
         self.assertEqual(folder.read("VER.TXT"), dosbox.crlf(f"abceval {VERSION}\n").encode())
 
 
+def git_modes():
+    """Each file of the checkout's HEAD with the mode a download gives it:
+    git's 100644 as 0644, 100755 as 0755."""
+    listing = subprocess.run(["git", "-C", ROOT, "ls-tree", "-r", "-z", "HEAD"], capture_output=True, check=True).stdout
+    modes = {}
+    for entry in listing.decode().split("\0"):
+        if entry:
+            info, path = entry.split("\t", 1)
+            modes[path] = {"100644": 0o644, "100755": 0o755, "120000": "link"}[info.split()[0]]
+    return modes
+
+
 class SourceArchive(unittest.TestCase):
+    def test_every_file_has_the_mode_git_gives_it(self):
+        top = f"abceval-{VERSION}/"
+        want = {top + path: mode for path, mode in git_modes().items()}
+        want[top + "RELEASE"] = 0o644
+        with tarfile.open(os.environ["ABCEVAL_SOURCE_ARCHIVE"]) as archive:
+            members = archive.getmembers()
+        got = {}
+        for member in members:
+            if member.isdir():
+                self.assertEqual(member.mode, 0o755, f"{member.name}: a folder of mode {member.mode:o}")
+            elif member.issym():
+                got[member.name] = "link"
+            elif member.isfile():
+                got[member.name] = member.mode
+            elif member.type != tarfile.XGLTYPE:
+                self.fail(f"{member.name}: neither a file, a link nor a folder")
+        wrong = {name: (f"{mode:o}" if mode != "link" else mode, f"{want[name]:o}" if want[name] != "link" else "link")
+                 for name, mode in got.items() if name in want and mode != want[name]}
+        self.assertEqual(wrong, {}, "files whose mode is not git's (given, git's)")
+        # Where the checkout is HEAD's tree, it holds HEAD's files and RELEASE.
+        clean = subprocess.run(["git", "-C", ROOT, "status", "--porcelain", "--untracked-files=no"],
+                               capture_output=True, text=True, check=True).stdout == ""
+        if clean:
+            self.assertEqual(sorted(got), sorted(want))
+
     def test_builds_and_runs_from_the_archive(self):
         folder = tempfile.mkdtemp(prefix="abceval-source-")
         self.addCleanup(shutil.rmtree, folder, True)

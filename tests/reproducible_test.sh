@@ -7,13 +7,15 @@
 # checkout's builds had umask 022, UTC and C.UTF-8. Every download of it,
 # the source archive among them, must be the same bytes as the one of that
 # name that a platform's build made, as the lists the builds wrote beside
-# them (SUMS, their SHA256SUMS) give them, and each list's downloads must be
-# in the release; a difference names the download and shows diffoscope's
-# summary of where the two differ. Its configure steps must warn of nothing.
+# them (SUMS, their SHA256SUMS) give them, and the release must hold those
+# downloads by name and no other (tests/compare_release.sh): a difference
+# names the download and shows diffoscope's summary of where the two differ.
+# Its configure steps must warn of nothing.
 # The release's dist/ is left in WORK.
 # Usage: tests/reproducible_test.sh SOURCE_ARCHIVE WORK SUMS...
 # (needs what the release needs, and diffoscope)
 set -euo pipefail
+tests=$(cd "$(dirname "$0")" && pwd)
 archive=$(cd "$(dirname "$1")" && pwd)/$(basename "$1")
 work=$2
 shift 2
@@ -49,31 +51,4 @@ fi
 dist=$src/dist
 (cd "$dist" && sha256sum --quiet -c SHA256SUMS)
 
-differ=0
-checked=0
-for sums in "$@"; do
-  folder=$(dirname "$sums")
-  while read -r sum name; do
-    checked=$((checked + 1))
-    if [ ! -f "$dist/$name" ]; then
-      echo "MISSING $name (made in $folder, not by the release)"
-      differ=1
-    elif grep -qxF "$sum  $name" "$dist/SHA256SUMS"; then
-      echo "same    $name ($(wc -c <"$dist/$name") bytes)"
-    else
-      echo "DIFFERS $name (the release's, and $folder's)"
-      diffoscope --no-progress --text - "$dist/$name" "$folder/$name" | head -n 40 || true
-      differ=1
-    fi
-  done <"$sums"
-done
-released=$(grep -c . "$dist/SHA256SUMS")
-if [ "$released" -ne "$checked" ]; then
-  echo "the release has $released downloads, the platforms' builds $checked"
-  differ=1
-fi
-if [ "$differ" -ne 0 ]; then
-  echo "the release from the source download differs from the checkout's builds"
-  exit 1
-fi
-echo "$checked downloads the same bytes from the source download as from the checkout: $dist"
+"$tests/compare_release.sh" "$dist" "$@"
