@@ -3,7 +3,10 @@
 #   cmake -DGIT=git -DSOURCE=dir -DBUILD=dir -DOUT=file -DPREFIX=abceval-1.0.0/ -DDATE=date
 #         -P source_archive.cmake
 # In a git checkout it holds what HEAD holds, and the file RELEASE, which
-# names the commit it came from and the release's time. Anywhere else (an
+# names the commit it came from and the release's time; where the work tree
+# has changes to tracked files that are not committed, it holds the tracked
+# files as the work tree has them (the builds beside it are made of those),
+# and RELEASE says that they are not the commit's tree. Anywhere else (an
 # unpacked source archive, or a copy of one) it holds the tree's files less
 # what .gitignore leaves out and less the build folder BUILD: the same
 # files, RELEASE among them. Either way git archives a commit of its own,
@@ -46,10 +49,6 @@ if(status EQUAL 0 AND checkout)
   execute_process(COMMAND ${GIT} -C "${source}" rev-parse "HEAD^{tree}" OUTPUT_VARIABLE head_tree
                   OUTPUT_STRIP_TRAILING_WHITESPACE)
   string(REGEX REPLACE "^@([0-9]+).*" "\\1" seconds "${DATE}")
-  file(WRITE "${scratch}/RELEASE"
-       "The sources of abceval as the commit ${commit}\n"
-       "holds them, for the release made at ${seconds} seconds since 1970 (UTC).\n"
-       "Every download built from them is the same bytes as one built from that commit.\n")
   execute_process(COMMAND ${GIT} -C "${source}" cat-file -e "${head_tree}:RELEASE" RESULT_VARIABLE has_release
                   ERROR_QUIET)
   if(has_release EQUAL 0)
@@ -62,6 +61,27 @@ if(status EQUAL 0 AND checkout)
   file(REAL_PATH "${common}" common BASE_DIRECTORY "${source}")
   file(WRITE "${scratch}/objects/info/alternates" "${common}/objects\n")
   execute_process(COMMAND ${git} read-tree ${head_tree} RESULT_VARIABLE status ERROR_VARIABLE error)
+  # The tracked files as the work tree has them: HEAD's tree again where
+  # nothing is changed.
+  if(status EQUAL 0)
+    execute_process(COMMAND ${git} add -u RESULT_VARIABLE status ERROR_VARIABLE error)
+  endif()
+  if(status EQUAL 0)
+    execute_process(COMMAND ${git} write-tree OUTPUT_VARIABLE work_tree OUTPUT_STRIP_TRAILING_WHITESPACE
+                    RESULT_VARIABLE status ERROR_VARIABLE error)
+  endif()
+  if(work_tree STREQUAL head_tree)
+    file(WRITE "${scratch}/RELEASE"
+         "The sources of abceval as the commit ${commit}\n"
+         "holds them, for the release made at ${seconds} seconds since 1970 (UTC).\n"
+         "Every download built from them is the same bytes as one built from that commit.\n")
+  else()
+    file(WRITE "${scratch}/RELEASE"
+         "The sources of abceval as a work tree held them, with changes that were not committed:\n"
+         "they are not the tree of the commit ${commit},\n"
+         "on which that work tree stood, for the release made at ${seconds} seconds since 1970 (UTC).\n"
+         "Every download built from them is the same bytes as one built from these files.\n")
+  endif()
   if(status EQUAL 0)
     execute_process(COMMAND ${git} hash-object -w "${scratch}/RELEASE" OUTPUT_VARIABLE blob
                     OUTPUT_STRIP_TRAILING_WHITESPACE RESULT_VARIABLE status ERROR_VARIABLE error)
@@ -113,4 +133,24 @@ execute_process(COMMAND ${git} -c tar.umask=022 archive --format=${format} --pre
 file(REMOVE_RECURSE "${scratch}")
 if(NOT status EQUAL 0)
   message(FATAL_ERROR "git archive of ${source}: ${error}")
+endif()
+# git writes the id of the commit it archives as a ZIP's comment, which
+# unzip -l shows as a bare line of 40 hex digits, and which is no part of
+# the download. Taken off, the archive ends with the end of its directory,
+# whose last field, the comment's length, is then zero.
+if(format STREQUAL "zip")
+  find_program(TRUNCATE truncate REQUIRED)
+  file(SIZE "${OUT}" size)
+  math(EXPR length_at "${size} - 42")
+  file(READ "${OUT}" length OFFSET ${length_at} LIMIT 2 HEX)
+  if(NOT length STREQUAL "2800")
+    message(FATAL_ERROR "${OUT}: git wrote no comment of 40 bytes at its end (its length is ${length})")
+  endif()
+  execute_process(COMMAND ${TRUNCATE} -s ${length_at} "${OUT}" RESULT_VARIABLE status)
+  if(status EQUAL 0)
+    execute_process(COMMAND ${TRUNCATE} -s +2 "${OUT}" RESULT_VARIABLE status)
+  endif()
+  if(NOT status EQUAL 0)
+    message(FATAL_ERROR "${OUT}: the comment could not be taken off")
+  endif()
 endif()

@@ -13,6 +13,7 @@ import re
 import shutil
 import subprocess
 import sys
+import tarfile
 import tempfile
 import unittest
 
@@ -259,6 +260,43 @@ class TheRebuiltReleaseIsHeldByNameAndBytes(unittest.TestCase):
         self.assertNotEqual(result.returncode, 0)
         self.assertIn("TWICE   a.zip", result.stdout)
         self.assertIn("EXTRA   e.html", result.stdout)
+
+
+class TheSourceArchiveSaysWhatItHolds(unittest.TestCase):
+    """cmake/source_archive.cmake in a clone of this checkout: HEAD's tree
+    and a RELEASE that names the commit; with a tracked file changed and not
+    committed, the work tree's files and a RELEASE that says they are not
+    the commit's tree."""
+
+    def archive(self, change):
+        folder = tempfile.mkdtemp()
+        self.addCleanup(shutil.rmtree, folder)
+        clone = os.path.join(folder, "clone")
+        subprocess.run(["git", "clone", "-q", "--shared", ROOT, clone], check=True)
+        if change:
+            with open(os.path.join(clone, "README.md"), "a") as f:
+                f.write("A line not committed.\n")
+        out = os.path.join(folder, "sources.tar.gz")
+        subprocess.run(["cmake", "-DGIT=git", f"-DSOURCE={clone}", f"-DBUILD={folder}", f"-DOUT={out}",
+                        "-DPREFIX=abceval/", "-DDATE=@1797940800 +0000",
+                        "-P", os.path.join(ROOT, "cmake", "source_archive.cmake")], check=True)
+        commit = subprocess.run(["git", "-C", clone, "rev-parse", "HEAD"], capture_output=True, text=True,
+                                check=True).stdout.strip()
+        with tarfile.open(out) as archive:
+            release = archive.extractfile("abceval/RELEASE").read().decode()
+            readme = archive.extractfile("abceval/README.md").read().decode()
+        return commit, release, readme
+
+    def test_a_clean_checkout_gives_the_commits_tree(self):
+        commit, release, readme = self.archive(change=False)
+        self.assertIn(f"as the commit {commit}\nholds them", release)
+        self.assertNotIn("not committed", readme)
+
+    def test_uncommitted_changes_are_said(self):
+        commit, release, readme = self.archive(change=True)
+        self.assertIn(f"they are not the tree of the commit {commit}", release)
+        self.assertNotIn("holds them", release)
+        self.assertTrue(readme.endswith("A line not committed.\n"))
 
 
 @unittest.skipUnless(DIST, "no dist/ given")

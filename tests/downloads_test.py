@@ -140,6 +140,16 @@ class DosPackage(unittest.TestCase, DosText):
         self.assertEqual(folder.read("VER.TXT"), dosbox.crlf(f"abceval {VERSION}\n").encode())
 
 
+class Zips(unittest.TestCase):
+    def test_no_zip_carries_a_comment(self):
+        # git writes the id of the commit it archives there; unzip -l
+        # would show it as a bare line of 40 hex digits.
+        for variable in ("ABCEVAL_WINDOWS_ZIP", "ABCEVAL_DOS_ZIP"):
+            with self.subTest(variable), zipfile.ZipFile(os.environ[variable]) as z:
+                self.assertEqual(z.comment, b"")
+                self.assertIsNone(z.testzip())
+
+
 def git_modes():
     """Each file of the checkout's HEAD with the mode a download gives it:
     git's 100644 as 0644, 100755 as 0755."""
