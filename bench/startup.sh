@@ -20,4 +20,4 @@ base=$(count "$work/baseline")
 echo "instructions, one run on '1 2 3' (valgrind --tool=callgrind):"
 echo "  abceval:         $ours"
 echo "  plain C (stdio): $base"
-awk -v o="$ours" -v b="$base" 'BEGIN { printf "  ratio:           %.3f (at most 0.95 wanted)\n", o / b }'
+awk -v o="$ours" -v b="$base" 'BEGIN { printf "  ratio:           %.3f (abceval to the plain C version, bench/baseline.c)\n", o / b }'
