@@ -11,8 +11,12 @@ build made here is skipped, with its name; under CI that is a failure)"""
 
 import os
 import re
+import select
+import shutil
 import subprocess
 import sys
+import tempfile
+import time
 import unittest
 
 ROOT = os.path.dirname(os.path.dirname(os.path.abspath(__file__)))
@@ -69,6 +73,245 @@ class Documents(unittest.TestCase):
             self.assertTrue(given, f"{name} gives the page no size")
             for size in given:
                 self.assertEqual(int(size), kilobytes, f"{name} gives the page as {size} KB")
+
+
+# The documents a user or a developer reads: the Markdown ones, and each
+# platform's manual as groff sets it (build/abceval.1 and its siblings).
+def markdown_documents():
+    names = ["README.md", "web/README.md"]
+    names += [os.path.join("docs", name) for name in sorted(os.listdir(os.path.join(ROOT, "docs")))
+              if name.endswith(".md")]
+    names += [os.path.join("tests", folder, "README.md") for folder in sorted(os.listdir(os.path.join(ROOT, "tests")))
+              if os.path.exists(os.path.join(ROOT, "tests", folder, "README.md"))]
+    return names
+
+
+def as_prose(text):
+    """Text as it is read: no Markdown marks, each run of blanks one space."""
+    text = re.sub(r"\[([^\]]*)\]\([^)]*\)", r"\1", text)
+    text = text.replace("`", "").replace("**", "")
+    return " ".join(text.split())
+
+
+def manuals():
+    """{name: prose} of each platform's manual page beside PROGRAM, set by
+    groff on one long line a paragraph, without hyphenation."""
+    folder = os.path.dirname(PROGRAM)
+    pages = sorted(name for name in os.listdir(built(folder)) if re.fullmatch(r"abceval(-\w+)?\.1", name))
+    if not pages:
+        built(os.path.join(folder, "abceval.1"))
+    texts = {}
+    for name in pages:
+        done = subprocess.run(["groff", "-man", "-Tutf8", "-P-cbou", "-rLL=5000n", "-rHY=0", os.path.join(folder, name)],
+                              capture_output=True, check=True, env=dict(os.environ, LC_ALL="C.UTF-8"))
+        text = done.stdout.decode("utf-8").replace("\u2010", "-").replace("\u2212", "-")
+        texts[name] = " ".join(text.split())
+    return texts
+
+
+def sentences(text):
+    return re.split(r"(?<=[.;!?])\s+", text)
+
+
+# Sentences about a behaviour that a command can show. Each topic is found
+# by its trigger; every sentence that holds the trigger must say one of the
+# claims, and each claim is shown true by a test below that runs the program.
+TOPICS = {
+    "what is read after the third number": (
+        r"after the third (number|value)|third (number|value) is read|rest of (its|the) line (that|which) h",
+        ["the rest of the line that holds the third number is read with it and ignored",
+         "the key wait takes the byte after the third number",
+         "the wait reads the byte after the third number, and the file is left just past it",
+         "the rest of the line that held the last number does not",
+         "the rest of a long line cannot answer the wait",
+         "the rest of the line that held the last value does not"]),
+    "how output is written to a file or a pipe": (
+        r"written (in one piece )?at the end|[0-9,]+-byte buffer|held in a buffer",
+        ["held in a buffer and written whenever the buffer fills and at the end, after the key wait"]),
+    "what meets the page's key wait": (
+        r"after Enter\b[^.;]*\bmeets the wait",
+        ["a key typed after Enter, which meets the wait unechoed since the program runs in the page's own thread",
+         "a key typed after Enter meets the wait, since the program runs in the page's own thread"]),
+    "when the program waits for a key": (
+        r"always waits for a key|waits for a key before it ends",
+        ["the dialogue waits for a key before it ends (the end of a redirected input ends that wait at once)"]),
+}
+
+
+def wrong_sentences(text):
+    """The sentences of the text that speak of a topic and say none of its
+    claims: [(topic, sentence)]."""
+    wrong = []
+    for topic, (trigger, claims) in TOPICS.items():
+        for sentence in sentences(text):
+            if re.search(trigger, sentence, re.I) and not any(claim in sentence for claim in claims):
+                wrong.append((topic, sentence))
+    return wrong
+
+
+# Every amount of bytes a document other than docs/figures.md gives, and
+# where the code or the build sets it: a size that a build makes is a
+# figure, and stands only in docs/figures.md.
+AMOUNTS = {
+    "4,095 bytes": lambda: int(re.search(r"const longestLine = (\d+);", read("web", "page.js")).group(1)),
+    "64 KiB": lambda: int(re.search(r"static char buffer\[(\d+)\];", read("src", "posix", "console.cpp")).group(1))
+    // 1024,
+    "2 KiB": lambda: int(re.search(r"static char buffer\[(\d+)\];", read("src", "dos", "console.cpp")).group(1)) // 1024,
+    "28,672 bytes": lambda: int(re.search(r"NAME dos.size .*-DBOUND=(\d+)", read("tests", "dos", "CMakeLists.txt")).group(1)),
+    # The most a character of the quoted word takes: its room over its characters.
+    "16 bytes": lambda: eval(re.search(r"quoted_room = quoted_characters \* ([0-9 *]+);",
+                                       read("src", "cli", "quote.hpp")).group(1)),
+    "40 KiB": lambda: int(re.search(r"NAME web.size .*-DBOUND=(\d+)", read("tests", "web", "CMakeLists.txt"),
+                                    re.S).group(1)) // 1024,
+}
+AMOUNT = r"\b([0-9][0-9,]*)[ -](bytes?|KiB|KB|MiB|MB)\b"
+
+
+def unsourced_amounts(text, page_kilobytes):
+    """The amounts of bytes in the text that no code sets: [amount]."""
+    wrong = []
+    for number, unit in re.findall(AMOUNT, text):
+        value = int(number.replace(",", ""))
+        unit = "bytes" if unit == "byte" else unit
+        if unit == "KB" and value == page_kilobytes:
+            continue  # the page's size, held to the built page above
+        source = AMOUNTS.get(f"{number} {unit}")
+        if source is None or source() != value:
+            wrong.append(f"{number} {unit}")
+    return wrong
+
+
+class TrueSentences(unittest.TestCase):
+    """Each document says of each topic only what the program does, and
+    gives no amount of bytes that no code sets."""
+
+    def documents(self):
+        texts = {name: as_prose(read(name)) for name in markdown_documents()}
+        texts.update(manuals())
+        return texts
+
+    def test_each_sentence_on_a_topic_says_one_of_its_claims(self):
+        for name, text in self.documents().items():
+            with self.subTest(name):
+                self.assertEqual(wrong_sentences(text), [])
+
+    def test_each_amount_of_bytes_is_the_codes(self):
+        kilobytes = round(os.path.getsize(built(PAGE)) / 1000)
+        for name, text in self.documents().items():
+            if name == os.path.join("docs", "figures.md"):
+                continue
+            with self.subTest(name):
+                self.assertEqual(unsourced_amounts(text, kilobytes), [],
+                                 "a figure that can drift: give it in docs/figures.md, or read it from the code")
+
+    def test_the_stale_sentences_fail(self):
+        # Each as a document gave it once; each must fail the checks above.
+        for stale in ("Nothing after the third number is read: the rest of its line is ignored and does not "
+                      "answer the key wait.",
+                      "On a terminal the output appears as it is written; to a file or a pipe it is written in one "
+                      "piece at the end.",
+                      "Otherwise the output is held in a 512-byte buffer and written at the end, after the key wait.",
+                      "and the program always waits for a key before it ends.",
+                      "The page differs in one case, a key typed after Enter, which always meets the wait."):
+            with self.subTest(stale[:40]):
+                self.assertNotEqual(wrong_sentences(stale), [])
+        for stale in ("This gives build-dos/abceval.com, 13,884 bytes.", "abceval.com within 12,288 bytes.",
+                      "it makes a 699,080-byte binary", "the installed program is 42 KB"):
+            with self.subTest(stale[:40]):
+                self.assertNotEqual(unsourced_amounts(stale, 390), [])
+
+
+class TheClaimsHold(unittest.TestCase):
+    """What the topics' claims say, shown by running the program."""
+
+    def test_typed_the_rest_of_the_line_is_read_with_it_and_does_not_answer_the_wait(self):
+        import pty
+        pid, fd = pty.fork()
+        if pid == 0:
+            os.execv(built(PROGRAM), [PROGRAM])
+        try:
+            os.write(fd, b"1 2 3 rest of the line\n")
+            shown = b""
+            deadline = time.monotonic() + 10
+            while b"14.062746" not in shown and time.monotonic() < deadline:
+                if select.select([fd], [], [], 0.2)[0]:
+                    shown += os.read(fd, 4096)
+            self.assertIn(b"14.062746", shown)
+            time.sleep(0.5)
+            self.assertEqual(os.waitpid(pid, os.WNOHANG), (0, 0), "the rest of the line answered the key wait")
+            os.write(fd, b"k")
+            _, status = os.waitpid(pid, 0)
+            self.assertEqual(os.waitstatus_to_exitcode(status), 0)
+        finally:
+            os.close(fd)
+
+    def test_from_a_file_the_key_wait_takes_the_byte_after_the_third_number(self):
+        with tempfile.TemporaryFile() as f:
+            f.write(b"1 2 3 rest\nnext\n")
+            f.seek(0)
+            done = subprocess.run(["sh", "-c", '"$0" >/dev/null; cat', built(PROGRAM)], stdin=f,
+                                  capture_output=True, timeout=30)
+        self.assertEqual(done.stdout, b"rest\nnext\n")
+
+    def test_to_a_pipe_the_dialogues_output_comes_after_the_key_wait(self):
+        program = subprocess.Popen([built(PROGRAM)], stdin=subprocess.PIPE, stdout=subprocess.PIPE)
+        try:
+            program.stdin.write(b"-30011 -28730 1281\n")
+            program.stdin.flush()
+            self.assertEqual(select.select([program.stdout], [], [], 1)[0], [], "output came before the key")
+            self.assertIsNone(program.poll(), "the program did not wait for the key")
+            program.stdin.write(b"k")
+            program.stdin.close()
+            self.assertTrue(program.stdout.read().endswith(b"-863832000.000000\n"))
+            self.assertEqual(program.wait(timeout=30), 0)
+        finally:
+            program.kill()
+            program.wait()
+
+    def test_to_a_pipe_output_is_written_whenever_the_buffer_fills(self):
+        # The explanation is longer than the buffer: its writes, as the
+        # system sees them, are the buffer's size each but the last.
+        if not shutil.which("strace"):
+            if os.environ.get("CI"):
+                raise AssertionError("no strace")
+            self.skipTest("no strace")
+        with tempfile.TemporaryDirectory() as folder:
+            trace = os.path.join(folder, "trace")
+            subprocess.run(["strace", "-e", "trace=write", "-o", trace, built(PROGRAM), "--explain", "-30011", "-28730",
+                            "1281"], stdout=subprocess.PIPE, check=True)
+            sizes = [int(size) for size in re.findall(r"^write\(1, .*\) = (\d+)$", read(trace), re.M)]
+        self.assertGreater(len(sizes), 1, sizes)
+        self.assertEqual(len(set(sizes[:-1])), 1, sizes)
+        self.assertLessEqual(sizes[-1], sizes[0])
+
+    def test_the_dialogue_waits_for_a_key_and_a_redirected_end_ends_the_wait(self):
+        # The dialogue, its input held open: it waits; its input at its end:
+        # it ends. With three numbers, --batch or --help there is no wait.
+        program = subprocess.Popen([built(PROGRAM)], stdin=subprocess.PIPE, stdout=subprocess.DEVNULL)
+        try:
+            program.stdin.write(b"1 2 3\n")
+            program.stdin.flush()
+            time.sleep(0.5)
+            self.assertIsNone(program.poll(), "the dialogue did not wait for a key")
+            program.stdin.close()
+            self.assertEqual(program.wait(timeout=30), 0)
+        finally:
+            program.kill()
+            program.wait()
+        for arguments in (["1", "2", "3"], ["--batch"], ["--help"]):
+            with self.subTest(arguments):
+                program = subprocess.Popen([built(PROGRAM), *arguments], stdin=subprocess.PIPE,
+                                           stdout=subprocess.DEVNULL)
+                try:
+                    # Its input held open, with nothing in it.
+                    status = program.wait(timeout=5) if arguments != ["--batch"] else None
+                    if status is None:
+                        program.stdin.close()
+                        status = program.wait(timeout=5)
+                    self.assertEqual(status, 0)
+                finally:
+                    program.kill()
+                    program.wait()
 
 
 if __name__ == "__main__":

@@ -112,7 +112,7 @@ packages=(cmake g++ clang libclang-rt-14-dev lld libgtest-dev googletest libbenc
   lintian git qemu-user libstdc++-12-dev-arm64-cross libgcc-12-dev-arm64-cross libc6-dev-arm64-cross binutils-aarch64-linux-gnu
   libstdc++-12-dev-armhf-cross libgcc-12-dev-armhf-cross libc6-dev-armhf-cross binutils-arm-linux-gnueabihf
   wasi-libc llvm-14 libc++-14-dev-wasm32 libc++abi-14-dev-wasm32 libclang-rt-14-dev-wasm32 binaryen
-  chromium firefox-esr unicode-data python3-z3)
+  chromium firefox-esr unicode-data python3-z3 strace)
 # Installed without what they recommend, which for diffoscope is every tool
 # it could ever compare with.
 lean_packages=(diffoscope-minimal)
