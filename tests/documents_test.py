@@ -1,14 +1,21 @@
 """Facts that the documents state, against what they state them of: each
 option that `abceval --help` lists is in the README, the manual page and
 the Debian changelog; docs/source.md names every folder at the top of the
-sources, and no folder that is not there; and the page's size, where the
-README and docs/building.md give it, is the built page's, in kilobytes.
+sources, and no folder that is not there, and what a new platform takes,
+which each platform has; the page's size, where the README and
+docs/building.md give it, is the built page's, in kilobytes; every sentence
+of every document and manual on a behaviour that a command shows (what is
+read after the third number, how output goes to a file or a pipe, what
+meets the page's key wait, when the dialogue waits for a key) says one of
+the claims that the tests here show true by running the program; and no
+document but docs/figures.md gives an amount of bytes that no code sets.
 As tests/figures_test.py does for the figures' sizes.
 
 Usage: python3 tests/documents_test.py [PROGRAM [PAGE]]
 (defaults: build/abceval, build-web/abceval-VERSION.html; a file that no
 build made here is skipped, with its name; under CI that is a failure)"""
 
+import json
 import os
 import re
 import select
@@ -66,6 +73,34 @@ class Documents(unittest.TestCase):
         self.assertEqual(sorted(folders - named), [], "folders that docs/source.md does not name")
         self.assertEqual(sorted(named - folders), [], "folders that docs/source.md names but the sources lack")
 
+    def test_what_a_new_platform_takes_is_what_each_platform_has(self):
+        # The sentence names each place, and each platform beside the host's
+        # (its folder under src/ with a toolchain file) has its entry in each.
+        places = ("src/", "tests/", "cmake/", "CMakePresets.json", "tests/run_all.sh", "cmake/release_build.cmake",
+                  "packaging/downloads.txt")
+        self.assertEqual(new_platform_places(as_prose(read("docs", "source.md"))), sorted(places))
+        presets = {preset["name"]: preset for preset in json.loads(read("CMakePresets.json"))["configurePresets"]}
+        run_all, release = read("tests", "run_all.sh"), read("cmake", "release_build.cmake")
+        downloads = read("packaging", "downloads.txt")
+        for platform in ("windows", "dos", "web"):
+            with self.subTest(platform):
+                self.assertTrue(os.path.isdir(os.path.join(ROOT, "src", platform)))
+                self.assertTrue(os.path.isdir(os.path.join(ROOT, "tests", platform)))
+                toolchain = presets[platform]["toolchainFile"].replace("${sourceDir}/", "")
+                self.assertTrue(toolchain.startswith("cmake/") and os.path.exists(os.path.join(ROOT, toolchain)))
+                self.assertIn(f"build-{platform}", run_all)
+                self.assertIn(f'"{platform} download"', release)
+                # What its download target made is on the release's list.
+                sums = built(os.path.join(ROOT, f"build-{platform}", "SHA256SUMS"))
+                with open(sums, encoding="utf-8") as f:
+                    made = [line.split()[1] for line in f if line.strip()]
+                listed = [line.strip().replace("VERSION", VERSION) for line in downloads.splitlines()
+                          if line.strip() and not line.startswith("#")]
+                self.assertTrue(made and all(name in listed for name in made), made)
+        # As it was once written: it fails.
+        self.assertNotEqual(new_platform_places("A new platform is a folder under src/ and one under tests/, a "
+                                                "toolchain file and a line in tests/run_all.sh."), sorted(places))
+
     def test_the_pages_size_is_the_built_pages(self):
         kilobytes = round(os.path.getsize(built(PAGE)) / 1000)
         for name in ("README.md", os.path.join("docs", "building.md")):
@@ -73,6 +108,12 @@ class Documents(unittest.TestCase):
             self.assertTrue(given, f"{name} gives the page no size")
             for size in given:
                 self.assertEqual(int(size), kilobytes, f"{name} gives the page as {size} KB")
+
+
+def new_platform_places(text):
+    """The places the sentence on a new platform names, sorted."""
+    sentence = re.search(r"A new platform is [^.]*(?:\.[a-z][^.]*)*\.(?=\s|$)", text).group(0)
+    return sorted(set(re.findall(r"(?:[\w-]+/)+(?:[\w.-]+\.(?:json|sh|cmake|txt))?|CMakePresets\.json", sentence)))
 
 
 # The documents a user or a developer reads: the Markdown ones, and each

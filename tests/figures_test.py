@@ -31,7 +31,30 @@ def sized_rows(text):
     return rows
 
 
+AMOUNT = re.compile(r"\b([0-9][0-9,]*)[ -](bytes?|KiB|KB)\b")
+
+
+def prose_amounts(text):
+    """The amounts of bytes that the prose outside the table gives, and the
+    sizes the table gives now: a size the prose repeats must be one of
+    these (a figure stands once, in the table)."""
+    prose = "\n".join(line for line in text.splitlines() if not line.startswith("|"))
+    current = {size for _, size in sized_rows(text)}
+    return [f"{number} {unit}" for number, unit in AMOUNT.findall(prose)
+            if unit not in ("bytes", "byte") or int(number.replace(",", "")) not in current]
+
+
 class Figures(unittest.TestCase):
+    def test_the_prose_gives_no_size_but_the_tables(self):
+        with open(os.path.join(ROOT, "docs", "figures.md"), encoding="utf-8") as f:
+            self.assertEqual(prose_amounts(f.read()), [])
+        # As it gave them once: each fails.
+        table = "| figure | abceval | reference |\n|---|---|---|\n| the static program (`build/static/a`) | 719,560 bytes | |\n"
+        for stale in ("it makes a 699,080-byte binary", "the installed program is 42 KB"):
+            with self.subTest(stale):
+                self.assertNotEqual(prose_amounts(table + stale), [])
+        self.assertEqual(prose_amounts(table + "it makes a 719,560-byte binary"), [])
+
     def test_every_size_is_the_built_files(self):
         with open(os.path.join(ROOT, "docs", "figures.md"), encoding="utf-8") as f:
             rows = sized_rows(f.read())
