@@ -1,7 +1,9 @@
 """The sizes docs/figures.md gives, against the artefacts the builds made:
-a row of its table that names a built file (`build.../...`) and gives a
-size in bytes must give that file's size now. A figure written by hand
-goes stale without a word otherwise; the build writes nothing into docs/.
+a row of its table (which bench/figures.py writes) that names a built file
+(`build.../...`) and gives a size in bytes must give that file's size now,
+and the prose before its History repeats no size but the table's. The
+build writes nothing into docs/: a figure goes stale without a word
+otherwise, until bench/figures.py is run again.
 
 Usage: python3 tests/figures_test.py (from anywhere). A file that no build
 made here is skipped, with its name; under CI that is a failure."""
@@ -35,10 +37,11 @@ AMOUNT = re.compile(r"\b([0-9][0-9,]*)[ -](bytes?|KiB|KB)\b")
 
 
 def prose_amounts(text):
-    """The amounts of bytes that the prose outside the table gives, and the
-    sizes the table gives now: a size the prose repeats must be one of
-    these (a figure stands once, in the table)."""
-    prose = "\n".join(line for line in text.splitlines() if not line.startswith("|"))
+    """The amounts of bytes that the prose outside the table gives (before
+    the History, which holds earlier values), and the sizes the table gives
+    now: a size the prose repeats must be one of these (a figure stands
+    once, in the table)."""
+    prose = "\n".join(line for line in text.split("\n## History")[0].splitlines() if not line.startswith("|"))
     current = {size for _, size in sized_rows(text)}
     return [f"{number} {unit}" for number, unit in AMOUNT.findall(prose)
             if unit not in ("bytes", "byte") or int(number.replace(",", "")) not in current]

@@ -173,8 +173,30 @@ class Window:
         self.folder = folder
         self.process = subprocess.Popen(folder.command(batch_lines), env=display.env, stdout=subprocess.DEVNULL,
                                         stderr=subprocess.DEVNULL)
-        self.window = display.xdotool("search", "--sync", "--name", "DOSBox").split()[0]
-        display.xdotool("windowfocus", "--sync", self.window)
+        try:
+            self.window = self.find_window()
+            display.xdotool("windowfocus", "--sync", self.window)
+        except BaseException:
+            # No DOSBox is left behind whose window would take the keys
+            # meant for the next one.
+            self.process.kill()
+            self.process.wait()
+            raise
+
+    def find_window(self, timeout=60):
+        """DOSBox's window, once it shows; looked for again and again, since
+        a search can fail while the server is busy (seen under load)."""
+        deadline = time.monotonic() + timeout
+        while True:
+            found = subprocess.run(["xdotool", "search", "--name", "DOSBox"], env=self.display.env,
+                                   stdout=subprocess.PIPE, stderr=subprocess.DEVNULL, timeout=30).stdout.split()
+            if found:
+                return found[0].decode()
+            if self.process.poll() is not None:
+                raise AssertionError(f"DOSBox ended (status {self.process.returncode}) before its window showed")
+            if time.monotonic() > deadline:
+                raise AssertionError(f"DOSBox's window did not show within {timeout} s")
+            time.sleep(0.1)
 
     def wait_for_file(self, name, timeout=60):
         deadline = time.monotonic() + timeout

@@ -1,0 +1,144 @@
+"""Writes docs/figures.md from what it measures here: every figure the
+documents give (sizes, times, counts, ratios, instructions and cycles), each
+in one row with how it was measured, under the date and the machine. It
+runs the benches beside it (startup.sh, core_bench, batch.py, dos_batch.py,
+page_load.py) on the builds the test command makes, and reads the sizes of
+what they built. The sections after the table are kept as they are: Notes,
+written by hand, and History, where each figure's earlier values stand with
+why they moved; a figure whose value changed gets a line there, with its
+old value and the date, for its reason to be written beside it.
+
+Usage: python3 bench/figures.py [--print]   (from the project's root, after
+bash tests/run_all.sh; --print writes the table to standard output and
+leaves docs/figures.md as it is)"""
+
+import datetime
+import glob
+import os
+import re
+import subprocess
+import sys
+
+ROOT = os.path.dirname(os.path.dirname(os.path.abspath(__file__)))
+FIGURES = os.path.join(ROOT, "docs", "figures.md")
+HEAD = "| figure | value | how it is measured |\n|---|---|---|\n"
+
+
+def run(*command):
+    """What the command prints; a bench that fails stops the figures."""
+    done = subprocess.run(command, cwd=ROOT, capture_output=True, text=True)
+    if done.returncode != 0:
+        sys.exit(f"{' '.join(command)} failed:\n{done.stdout}{done.stderr}")
+    return done.stdout
+
+
+def find(pattern, text, what):
+    found = re.search(pattern, text)
+    if not found:
+        sys.exit(f"{what}: not in its output:\n{text}")
+    return found
+
+
+def grouped(n):
+    return f"{n:,}"
+
+
+def size(path):
+    return os.path.getsize(os.path.join(ROOT, path))
+
+
+def version():
+    with open(os.path.join(ROOT, "CMakeLists.txt"), encoding="utf-8") as f:
+        return re.search(r"^project\(abceval VERSION ([0-9.]+)", f.read(), re.M).group(1)
+
+
+def measured():
+    """[(figure, value, how)] for each row, in the table's order."""
+    rows = []
+    for program, what in (("build/abceval", "the installed program, linked to the system's C library"),
+                          ("build/static/abceval", "the static program of the x86_64 tarball")):
+        text = run("sh", "bench/startup.sh", program)
+        ours, base = (int(find(rf"{label}:\s+(\d+)", text, "startup.sh").group(1)) for label in ("abceval", r"plain C \(stdio\)"))
+        rows.append((f"instructions for one whole run on `1 2 3`: {what} (`{program}`)",
+                     f"{grouped(ours)}; the plain C version {grouped(base)} ({ours / base:.3f} times)",
+                     "`bench/startup.sh`, callgrind, beside `bench/baseline.c` built with `cc -O2`"))
+    text = run("build/bench/core_bench", "--benchmark_min_time=0.5", "--benchmark_filter=^(Core|LongDouble)$")
+    core = float(find(r"(?m)^Core\s+([\d.]+) ns", text, "core_bench").group(1))
+    long_double = float(find(r"(?m)^LongDouble\s+([\d.]+) ns", text, "core_bench").group(1))
+    rows.append(("one triple evaluated and its three lines formatted (`build/bench/core_bench`)",
+                 f"{core:.0f} ns; {long_double:,.0f} ns for a `long double` rendering of the same steps with `snprintf`",
+                 "Google Benchmark, `--benchmark_min_time=0.5`"))
+    text = run(sys.executable, "bench/batch.py", "build")
+    ns = {name: int(value) for name, value in re.findall(r"^  ([^:]+):\s+[\d.]+ s,\s+(\d+) ns per triple", text, re.M)}
+    ratio = float(find(r"takes ([\d.]+) times the hardware-float floor", text, "batch.py").group(1))
+    own = float(find(r"takes ([\d.]+) times its own reading", text, "batch.py").group(1))
+    differ = find(r"\((\d+) of the floor's lines differ", text, "batch.py").group(1)
+    rss = find(r"peak resident size: (\d+) KiB for 10\^4 triples, (\d+) KiB for 10\^6", text, "batch.py")
+    rows.append(("a million triples through `abceval --batch`, from a file into a file",
+                 f"{ns['abceval --batch']} ns per triple, {ratio:.2f} times the hardware-float floor "
+                 f"({ns['the hardware-float floor']} ns; {differ} of its lines differ), "
+                 f"{ns['abceval --batch'] / ns['the plain C loop']:.2f} times the plain C loop "
+                 f"({grouped(ns['the plain C loop'])} ns), "
+                 f"{ns['abceval --batch'] / ns['the I/O floor']:.1f} times the I/O floor ({ns['the I/O floor']} ns); "
+                 f"{own:.2f} times its own reading and row writer around the hardware's float "
+                 f"({ns['its own I/O around float']} ns)",
+                 "`bench/batch.py`: each program pinned to one CPU, 9 interleaved rounds, each time the median of "
+                 "its rounds and the ratio to the floor the median of the rounds' ratios"))
+    rows.append(("the batch's peak resident size",
+                 f"{grouped(int(rss.group(1)))} KiB for 10^4 triples, {grouped(int(rss.group(2)))} KiB for 10^6",
+                 "`bench/batch.py`, through a small launcher of its own (`bench/peak_rss.c`)"))
+    text = run(sys.executable, "bench/dos_batch.py", "build-dos")
+    cycles = find(r"build-dos: ([\d,]+) cycles per triple", text, "dos_batch.py").group(1)
+    rows.append(("the DOS build's batch in emulated cycles per triple", f"{cycles} cycles per triple",
+                 "`bench/dos_batch.py`: DOSBox headless at a fixed 20,000 cycles per ms, 11,000 triples less "
+                 "1,000, medians of 3"))
+    page = f"build-web/abceval-{version()}.html"
+    text = run(sys.executable, "bench/page_load.py", page, "20")
+    loads = dict(re.findall(r"headless (\w+), \d+ runs: median (\d+ ms)", text))
+    rows.append(("from the start of the page's load to its prompt, opened from the disk",
+                 f"{loads['chromium']} in Chromium, {loads['firefox']} in Firefox",
+                 "`bench/page_load.py`, median of 20 in each, headless, each driven by the page tests' driver"))
+    for path, what in ((page, "the page's one file"),
+                       ("build-web/abceval.wasm", "the web page's program, with Asyncify"),
+                       ("build-dos/abceval.com", "the MS-DOS program"),
+                       ("build/static/abceval", "the static program of the x86_64 tarball")):
+        rows.append((f"size of {what} (`{path}`)", f"{grouped(size(path))} bytes", "its size on the disk"))
+    return rows
+
+
+def machine():
+    with open("/proc/cpuinfo", encoding="utf-8") as f:
+        model = re.search(r"^model name\s*:\s*(.*)$", f.read(), re.M)
+    return f"{os.cpu_count()} CPUs{', ' + model.group(1) if model else ''}"
+
+
+def table(rows):
+    return HEAD + "".join(f"| {figure} | {value} | {how} |\n" for figure, value, how in rows)
+
+
+def main():
+    rows = measured()
+    today = datetime.date.today().isoformat()
+    if "--print" in sys.argv:
+        print(table(rows), end="")
+        return
+    with open(FIGURES, encoding="utf-8") as f:
+        old = f.read()
+    kept = old[old.index("\n## Notes"):] if "\n## Notes" in old else "\n## Notes\n\n## History\n"
+    before = {figure: value for figure, value in
+              re.findall(r"^\| (.*?) \| (.*?) \| .*? \|$", old[:old.find("\n## Notes")], re.M)}
+    moved = [f"- {today}: {figure}: {before[figure]}, now {value}.\n"
+             for figure, value, _ in rows if figure in before and before[figure] != value]
+    if moved:
+        kept = kept.rstrip("\n") + "\n" + "".join(moved)
+    text = (f"# Figures\n\nWritten by `bench/figures.py` on {today}, on this machine: {machine()}. Each figure is "
+            "what it measured there; `python3 bench/figures.py` measures them again and writes this file. The other "
+            "documents give none of them. Under History, each figure's earlier values, and why they moved.\n\n"
+            + table(rows) + kept)
+    with open(FIGURES, "w", encoding="utf-8") as f:
+        f.write(text)
+    print(f"{FIGURES}: {len(rows)} figures, {len(moved)} moved")
+
+
+if __name__ == "__main__":
+    main()
