@@ -8,9 +8,12 @@ written by hand, and History, where each figure's earlier values stand with
 why they moved; a figure whose value changed gets a line there, with its
 old value and the date, for its reason to be written beside it.
 
-Usage: python3 bench/figures.py [--print]   (from the project's root, after
-bash tests/run_all.sh; --print writes the table to standard output and
-leaves docs/figures.md as it is)"""
+Usage: python3 bench/figures.py [--print] [--two-cores LOG]   (from the
+project's root, after bash tests/run_all.sh; --print writes the table to
+standard output and leaves docs/figures.md as it is; LOG is the output of
+`CI=true taskset -c 0,1 bash .ci/run` on a fresh clone, whose summary gives
+the test command's time on two cores: without it, that row is kept as the
+file has it)"""
 
 import datetime
 import glob
@@ -50,6 +53,20 @@ def size(path):
 def version():
     with open(os.path.join(ROOT, "CMakeLists.txt"), encoding="utf-8") as f:
         return re.search(r"^project\(abceval VERSION ([0-9.]+)", f.read(), re.M).group(1)
+
+
+TWO_CORES = "the test command on two cores (`CI=true taskset -c 0,1 bash .ci/run`, a fresh clone)"
+
+
+def two_cores(log):
+    """The test command's time and processor time, from its summary."""
+    with open(log, encoding="utf-8") as f:
+        text = f.read()
+    found = find(r"== Every part, in (\d+) s, (\d+) s of processor time", text, log)
+    if re.search(r"^  failed", text.split("== Every part")[-1], re.M):
+        sys.exit(f"{log}: a part failed")
+    return (TWO_CORES, f"{grouped(int(found.group(1)))} s, {grouped(int(found.group(2)))} s of processor time",
+            "the total the test command's own summary prints")
 
 
 def measured():
@@ -118,12 +135,18 @@ def table(rows):
 
 def main():
     rows = measured()
+    with open(FIGURES, encoding="utf-8") as f:
+        old = f.read()
+    if "--two-cores" in sys.argv:
+        rows.append(two_cores(sys.argv[sys.argv.index("--two-cores") + 1]))
+    else:
+        kept_row = re.search(r"^\| " + re.escape(TWO_CORES) + r" \| (.*?) \| (.*?) \|$", old, re.M)
+        if kept_row:
+            rows.append((TWO_CORES, kept_row.group(1), kept_row.group(2)))
     today = datetime.date.today().isoformat()
     if "--print" in sys.argv:
         print(table(rows), end="")
         return
-    with open(FIGURES, encoding="utf-8") as f:
-        old = f.read()
     kept = old[old.index("\n## Notes"):] if "\n## Notes" in old else "\n## Notes\n\n## History\n"
     before = {figure: value for figure, value in
               re.findall(r"^\| (.*?) \| (.*?) \| .*? \|$", old[:old.find("\n## Notes")], re.M)}
