@@ -133,10 +133,14 @@ class Display:
         # The server takes a free display number itself, under its own lock
         # (/tmp/.X<n>-lock, made atomically), and writes it when it is ready:
         # a number looked for and then taken could be taken by another
-        # program, or another run of these tests, in between.
+        # program, or another run of these tests, in between. It listens on
+        # its socket file alone, not on Linux's abstract socket of that
+        # number: that name is one for the whole machine, and a server of
+        # another root (a chroot's, whose /tmp and its locks are its own)
+        # that took the same number there would get this server's clients.
         ready, told = os.pipe()
         self.server = subprocess.Popen(["Xvfb", "-displayfd", str(told), "-screen", "0", "1024x768x24",
-                                        "-nolisten", "tcp"], pass_fds=(told,),
+                                        "-nolisten", "tcp", "-nolisten", "local"], pass_fds=(told,),
                                        stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL)
         os.close(told)
         # A server that ends closes the pipe: its end is read as no bytes.
@@ -165,23 +169,38 @@ class Display:
         self.server.wait(timeout=10)
 
 
+class WindowNeverShowed(Exception):
+    """DOSBox ended before its window showed."""
+
+
 class Window:
     """One DOSBox session in a window of the display, running a batch."""
 
-    def __init__(self, display, folder, batch_lines):
+    def __init__(self, display, folder, batch_lines, starts=3):
         self.display = display
         self.folder = folder
-        self.process = subprocess.Popen(folder.command(batch_lines), env=display.env, stdout=subprocess.DEVNULL,
-                                        stderr=subprocess.DEVNULL)
-        try:
-            self.window = self.find_window()
-            display.xdotool("windowfocus", "--sync", self.window)
-        except BaseException:
-            # No DOSBox is left behind whose window would take the keys
-            # meant for the next one.
-            self.process.kill()
-            self.process.wait()
-            raise
+        # A DOSBox that ends before its window shows and before its batch
+        # began (seen on a loaded machine, with status 0) is started again.
+        for start in range(starts):
+            log = os.path.join(folder.path, "DOSBOX.LOG")
+            with open(log, "wb") as said:
+                self.process = subprocess.Popen(folder.command(batch_lines), env=display.env, stdout=said,
+                                                stderr=subprocess.STDOUT)
+            try:
+                self.window = self.find_window()
+                display.xdotool("windowfocus", "--sync", self.window)
+                return
+            except WindowNeverShowed:
+                if start == starts - 1 or folder.exists("READY.TXT"):
+                    with open(log, "rb") as f:
+                        raise AssertionError(f"DOSBox ended (status {self.process.returncode}) before its window "
+                                             f"showed, {start + 1} times; it said: {f.read()[-2000:]!r}") from None
+            except BaseException:
+                # No DOSBox is left behind whose window would take the keys
+                # meant for the next one.
+                self.process.kill()
+                self.process.wait()
+                raise
 
     def find_window(self, timeout=60):
         """DOSBox's window, once it shows; looked for again and again, since
@@ -193,7 +212,7 @@ class Window:
             if found:
                 return found[0].decode()
             if self.process.poll() is not None:
-                raise AssertionError(f"DOSBox ended (status {self.process.returncode}) before its window showed")
+                raise WindowNeverShowed()
             if time.monotonic() > deadline:
                 raise AssertionError(f"DOSBox's window did not show within {timeout} s")
             time.sleep(0.1)
