@@ -37,11 +37,15 @@ const args = chromium
      "--no-first-run", ...(process.getuid?.() === 0 ? ["--no-sandbox"] : [])]
   : [];
 const browser = await puppeteer.launch({
-  browser: chromium ? "chrome" : "firefox", executablePath, headless: true, args, defaultViewport: viewport,
-  protocol: chromium ? "cdp" : "webDriverBiDi",
+  browser: chromium ? "chrome" : "firefox", executablePath, headless: true, args,
+  defaultViewport: chromium ? viewport : null, protocol: chromium ? "cdp" : "webDriverBiDi",
 });
 const page = (await browser.pages())[0] || (await browser.newPage());
-await page.setViewport(viewport);
+// Firefox's viewport by BiDi's own command: puppeteer's setViewport also
+// sets the screen's orientation, a command that older Firefox releases
+// (Debian 12's point release) do not know.
+if (chromium) await page.setViewport(viewport);
+else await page.mainFrame().browsingContext.setViewport({ viewport: { width, height }, devicePixelRatio: phone ? 2 : null });
 const cdp = chromium ? await page.createCDPSession() : null;
 
 // What the page's console said as an error, and what it threw, since the
@@ -96,10 +100,7 @@ const ops = {
     return null;
   },
   consoleErrors: () => errors,
-  async viewport(w, h) {
-    await page.setViewport({ ...viewport, width: w, height: h });
-    return null;
-  },
+
   async screenshot(path) {
     await page.screenshot({ path });
     return null;
