@@ -8,12 +8,13 @@ written by hand, and History, where each figure's earlier values stand with
 why they moved; a figure whose value changed gets a line there, with its
 old value and the date, for its reason to be written beside it.
 
-Usage: python3 bench/figures.py [--print] [--two-cores LOG]   (from the
+Usage: python3 bench/figures.py [--print] [--two-cores LOG [--only]]   (from the
 project's root, after bash tests/run_all.sh; --print writes the table to
 standard output and leaves docs/figures.md as it is; LOG is the output of
 `CI=true taskset -c 0,1 bash .ci/run` on a fresh clone, whose summary gives
 the test command's time on two cores: without it, that row is kept as the
-file has it)"""
+file has it; with --only, that row alone is measured and the others are
+kept as the file has them)"""
 
 import datetime
 import glob
@@ -134,9 +135,14 @@ def table(rows):
 
 
 def main():
-    rows = measured()
     with open(FIGURES, encoding="utf-8") as f:
         old = f.read()
+    if "--only" in sys.argv:
+        rows = [(figure, value, how) for figure, value, how in
+                re.findall(r"^\| (.*?) \| (.*?) \| (.*?) \|$", old[:old.find("\n## Notes")], re.M)
+                if figure not in ("figure", "---") and figure != TWO_CORES]
+    else:
+        rows = measured()
     if "--two-cores" in sys.argv:
         rows.append(two_cores(sys.argv[sys.argv.index("--two-cores") + 1]))
     else:
