@@ -152,8 +152,21 @@ class Zips(unittest.TestCase):
 
 def git_modes():
     """Each file of the checkout's HEAD with the mode a download gives it:
-    git's 100644 as 0644, 100755 as 0755."""
-    listing = subprocess.run(["git", "-C", ROOT, "ls-tree", "-r", "-z", "HEAD"], capture_output=True, check=True).stdout
+    git's 100644 as 0644, 100755 as 0755. Where the sources are no checkout
+    (an unpacked source archive), git takes each file as it finds it: 0755
+    where it may be run, 0644 otherwise."""
+    listed = subprocess.run(["git", "-C", ROOT, "ls-tree", "-r", "-z", "HEAD"], capture_output=True)
+    if listed.returncode != 0:
+        modes = {}
+        for folder, folders, files in os.walk(ROOT):
+            folders[:] = [name for name in folders if not re.match(r"build(-.*)?$|\.git$", name)
+                          or folder != ROOT]
+            for name in files:
+                path = os.path.join(folder, name)
+                if not os.path.islink(path):
+                    modes[os.path.relpath(path, ROOT)] = 0o755 if os.access(path, os.X_OK) else 0o644
+        return modes
+    listing = listed.stdout
     modes = {}
     for entry in listing.decode().split("\0"):
         if entry:
@@ -182,10 +195,11 @@ class SourceArchive(unittest.TestCase):
         wrong = {name: (f"{mode:o}" if mode != "link" else mode, f"{want[name]:o}" if want[name] != "link" else "link")
                  for name, mode in got.items() if name in want and mode != want[name]}
         self.assertEqual(wrong, {}, "files whose mode is not git's (given, git's)")
+        self.assertTrue(set(got) & set(want), "no file of the archive is one of the sources")
         # Where the checkout is HEAD's tree, it holds HEAD's files and RELEASE.
-        clean = subprocess.run(["git", "-C", ROOT, "status", "--porcelain", "--untracked-files=no"],
-                               capture_output=True, text=True, check=True).stdout == ""
-        if clean:
+        status = subprocess.run(["git", "-C", ROOT, "status", "--porcelain", "--untracked-files=no"],
+                                capture_output=True, text=True)
+        if status.returncode == 0 and status.stdout == "":
             self.assertEqual(sorted(got), sorted(want))
 
     def test_builds_and_runs_from_the_archive(self):
