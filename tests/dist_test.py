@@ -268,11 +268,27 @@ class TheSourceArchiveSaysWhatItHolds(unittest.TestCase):
     committed, the work tree's files and a RELEASE that says they are not
     the commit's tree."""
 
+    def checkout(self, folder):
+        """A checkout of these sources: a clone where they are one; where
+        they are not (an unpacked source archive), their files committed
+        into a repository of their own."""
+        clone = os.path.join(folder, "clone")
+        if subprocess.run(["git", "-C", ROOT, "rev-parse", "--git-dir"], capture_output=True).returncode == 0:
+            subprocess.run(["git", "clone", "-q", "--shared", ROOT, clone], check=True)
+            return clone
+        top = set(os.listdir(ROOT))
+        shutil.copytree(ROOT, clone, ignore=lambda where, names: [
+            name for name in names if where == ROOT and (re.fullmatch(r"build(-.*)?|\.git|RELEASE", name))])
+        for args in (["init", "-q"], ["add", "-A"],
+                     ["-c", "user.name=abceval", "-c", "user.email=abceval@abceval.invalid", "commit", "-qm", "sources"]):
+            subprocess.run(["git", "-C", clone, *args], check=True, capture_output=True)
+        self.assertIn("README.md", top)
+        return clone
+
     def archive(self, change):
         folder = tempfile.mkdtemp()
         self.addCleanup(shutil.rmtree, folder)
-        clone = os.path.join(folder, "clone")
-        subprocess.run(["git", "clone", "-q", "--shared", ROOT, clone], check=True)
+        clone = self.checkout(folder)
         if change:
             with open(os.path.join(clone, "README.md"), "a") as f:
                 f.write("A line not committed.\n")
