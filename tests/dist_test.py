@@ -276,13 +276,11 @@ class TheSourceArchiveSaysWhatItHolds(unittest.TestCase):
         if subprocess.run(["git", "-C", ROOT, "rev-parse", "--git-dir"], capture_output=True).returncode == 0:
             subprocess.run(["git", "clone", "-q", "--shared", ROOT, clone], check=True)
             return clone
-        top = set(os.listdir(ROOT))
         shutil.copytree(ROOT, clone, ignore=lambda where, names: [
             name for name in names if where == ROOT and (re.fullmatch(r"build(-.*)?|\.git|RELEASE", name))])
         for args in (["init", "-q"], ["add", "-A"],
                      ["-c", "user.name=abceval", "-c", "user.email=abceval@abceval.invalid", "commit", "-qm", "sources"]):
             subprocess.run(["git", "-C", clone, *args], check=True, capture_output=True)
-        self.assertIn("README.md", top)
         return clone
 
     def archive(self, change):

@@ -173,6 +173,36 @@ class Browser(unittest.TestCase):
         self.wait_for(lambda: self.status() is not None, "the run never ended")
         return self.status()
 
+    def copied_by(self, button):
+        """What the button puts on the clipboard, caught on its way there."""
+        self.script(
+            "window.copiedText = null;"
+            "navigator.clipboard.writeText = (text) => { window.copiedText = text; return Promise.resolve(); };")
+        self.click(button)
+        self.wait_for(lambda: self.script("return window.copiedText;") is not None, f"{button} copied nothing")
+        return self.script("return window.copiedText;")
+
+    def short_or_interrupted_run(self, control):
+        """A fresh run of "1 2", Enter, then Ctrl-D (a short run, ended by a
+        key) or Ctrl-C (an interrupt); its status."""
+        self.open(self.url)
+        self.type("1 2", ENTER)
+        self.control(control)
+        if control == "d":
+            self.wait_for(lambda: len(self.lines()) >= 4, "the results never showed")
+            self.type("k")
+        return self.end()
+
+    def assert_the_end_of_a_run_shows(self):
+        """After a run, the page unscrolled and the status, Run again and
+        Copy results above the fold."""
+        bottoms = self.script(
+            "return [scrollY, innerHeight, ...['status', 'again', 'copy'].map("
+            "(id) => document.getElementById(id).getBoundingClientRect().bottom)];")
+        self.assertEqual(bottoms[0], 0, "the page scrolled")
+        for bottom in bottoms[2:]:
+            self.assertLessEqual(bottom, bottoms[1], f"below the fold of a {WIDTH} by {HEIGHT} screen")
+
 
 def exact_decimal(value):
     """Every digit of a double, no zero after the last that counts."""
@@ -328,13 +358,7 @@ class ThePage(Browser):
         self.assertEqual(self.script("return document.activeElement.id;"), "again")
 
     def copied(self):
-        """What "Copy results" puts on the clipboard, caught on its way there."""
-        self.script(
-            "window.copiedText = null;"
-            "navigator.clipboard.writeText = (text) => { window.copiedText = text; return Promise.resolve(); };")
-        self.click("#copy")
-        self.wait_for(lambda: self.script("return window.copiedText;") is not None, "nothing copied")
-        return self.script("return window.copiedText;")
+        return self.copied_by("#copy")
 
     def test_copy_results_takes_the_prompt_line_and_the_results_as_shown(self):
         self.assertFalse(self.displayed("#copy"), "Copy results shows before the run ended")
@@ -346,13 +370,7 @@ class ThePage(Browser):
         # A short run printed results too; an interrupted one none.
         for control, status, shown in (("d", 1, True), ("c", 130, False)):
             with self.subTest(status=status):
-                self.open(self.url)
-                self.type("1 2", ENTER)
-                self.control(control)
-                if status == 1:
-                    self.wait_for(lambda: len(self.lines()) >= 4, "the results never showed")
-                    self.type("k")
-                self.assertEqual(self.end(), status)
+                self.assertEqual(self.short_or_interrupted_run(control), status)
                 self.assertEqual(self.displayed("#copy"), shown)
         self.assertEqual(self.displayed("#copy"), False)
 
@@ -595,11 +613,7 @@ class Links(Browser):
             " ' [' + li.querySelector('.rounded').textContent + ']' : ''));")).split()
 
     def copied_link(self):
-        self.script("window.copiedText = null;"
-                    "navigator.clipboard.writeText = (text) => { window.copiedText = text; return Promise.resolve(); };")
-        self.click("#copy-link")
-        self.wait_for(lambda: self.script("return window.copiedText;") is not None, "no link copied")
-        return self.script("return window.copiedText;")
+        return self.copied_by("#copy-link")
 
     def test_a_link_runs_its_values_and_opens_the_panel(self):
         # Each link, what it types, the results, and the link the page then
@@ -668,13 +682,7 @@ class Links(Browser):
         # A short run's missing value counts as 0; an interrupted run has none.
         for control, status, offered in (("d", 1, "#1,2,0"), ("c", 130, None)):
             with self.subTest(status=status):
-                self.open(self.url)
-                self.type("1 2", ENTER)
-                self.control(control)
-                if status == 1:
-                    self.wait_for(lambda: len(self.lines()) >= 4, "the results never showed")
-                    self.type("k")
-                self.assertEqual(self.end(), status)
+                self.assertEqual(self.short_or_interrupted_run(control), status)
                 self.assertEqual(self.displayed("#copy-link"), offered is not None)
                 if offered:
                     self.assertTrue(self.copied_link().endswith(offered))
@@ -802,12 +810,7 @@ class TheLayout(Browser):
         self.answer("1 2 3", ENTER)
         self.type("k")
         self.assertEqual(self.end(), 0)
-        bottoms = self.script(
-            "return [scrollY, innerHeight, ...['status', 'again', 'copy'].map("
-            "(id) => document.getElementById(id).getBoundingClientRect().bottom)];")
-        self.assertEqual(bottoms[0], 0, "the page scrolled")
-        for bottom in bottoms[2:]:
-            self.assertLessEqual(bottom, bottoms[1], f"below the fold of a {WIDTH} by {HEIGHT} screen")
+        self.assert_the_end_of_a_run_shows()
 
     def test_the_manual_is_set_for_the_screen(self):
         # The 40-column manual on a narrow screen, the 80-column one on a
@@ -849,12 +852,7 @@ class OnAPhone(Browser):
         self.wait_for(lambda: len(self.lines()) >= 4, "the results never showed")
         self.insert("k")
         self.assertEqual(self.end(), 0)
-        bottoms = self.script(
-            "return [scrollY, innerHeight, ...['status', 'again', 'copy'].map("
-            "(id) => document.getElementById(id).getBoundingClientRect().bottom)];")
-        self.assertEqual(bottoms[0], 0, "the page scrolled")
-        for bottom in bottoms[2:]:
-            self.assertLessEqual(bottom, bottoms[1], f"below the fold of a {WIDTH} by {HEIGHT} screen")
+        self.assert_the_end_of_a_run_shows()
 
     def test_a_tap_then_the_on_screen_keyboard_runs_the_dialogue(self):
         self.tap("#terminal")
