@@ -2,8 +2,9 @@
 documents give (sizes, times, counts, ratios, instructions and cycles), each
 in one row with how it was measured, under the date and the machine. It
 runs the benches beside it (startup.sh, core_bench, batch.py, dos_batch.py,
-page_load.py) on the builds the test command makes, and reads the sizes of
-what they built. The sections after the table are kept as they are: Notes,
+page_load.py) and the checks whose time the documents leave to it (the quick
+suite, the exhaustive checks, the sweep) on the builds the test command
+makes, and reads the sizes of what they built. The sections after the table are kept as they are: Notes,
 written by hand, and History, where each figure's earlier values stand with
 why they moved; a figure whose value changed gets a line there, with its
 old value and the date, for its reason to be written beside it.
@@ -30,7 +31,7 @@ HEAD = "| figure | value | how it is measured |\n|---|---|---|\n"
 
 def run(*command):
     """What the command prints; a bench that fails stops the figures."""
-    done = subprocess.run(command, cwd=ROOT, capture_output=True, text=True)
+    done = subprocess.run(command, cwd=ROOT, capture_output=True, text=True, errors="replace")
     if done.returncode != 0:
         sys.exit(f"{' '.join(command)} failed:\n{done.stdout}{done.stderr}")
     return done.stdout
@@ -55,6 +56,8 @@ def version():
     with open(os.path.join(ROOT, "CMakeLists.txt"), encoding="utf-8") as f:
         return re.search(r"^project\(abceval VERSION ([0-9.]+)", f.read(), re.M).group(1)
 
+
+MOVED = "### Figures that moved, as bench/figures.py found them (each with why, where a person knows it)"
 
 TWO_CORES = "the test command on two cores (`CI=true taskset -c 0,1 bash .ci/run`, a fresh clone)"
 
@@ -116,6 +119,30 @@ def measured():
     rows.append(("from the start of the page's load to its prompt, opened from the disk",
                  f"{loads['chromium']} in Chromium, {loads['firefox']} in Firefox",
                  "`bench/page_load.py`, median of 20 in each, headless, each driven by the page tests' driver"))
+    cpus = str(os.cpu_count())
+    text = run("ctest", "--test-dir", "build", "-LE", "sweep", "-j", cpus)
+    total = float(find(r"Total Test time \(real\) = +([\d.]+) sec", text, "ctest").group(1))
+    proofs = float(find(r"(?m)^proof += +([\d.]+) sec\*proc", text, "ctest").group(1))
+    rows.append(("the quick suite (`ctest --test-dir build -LE sweep`), the proofs among it",
+                 f"{total:.0f} s; the proofs {proofs:.0f} s of one CPU",
+                 f"ctest with {cpus} jobs: its total, and the proofs' label's time"))
+    text = run("build/tests/exhaustive")
+    threads = find(r"threads: (\d+)", text, "exhaustive").group(1)
+    steps = re.findall(r"exhaustive: (the text|the exact text|the root|every integer)[^:]*: \d+ checked \(([\d.]+) s\)",
+                       text)
+    if len(steps) != 4:
+        sys.exit(f"exhaustive: four steps expected:\n{text}")
+    names = {"the text": "the text", "the exact text": "the exact text", "the root": "the roots at their switch points",
+             "every integer": "the integers' rounding"}
+    rows.append(("the exhaustive checks (`build/tests/exhaustive`)",
+                 ", ".join(f"{names[name]} {float(t):.1f} s" for name, t in steps) + f", on {threads} threads",
+                 "its own output: each check's time"))
+    text = run("build/tests/sweep")
+    threads = find(r"threads: (\d+)", text, "sweep").group(1)
+    roots = float(find(r"roots with c = 0[^(]*\(([\d.]+) s\)", text, "sweep").group(1))
+    whole = float(find(r"failures; ([\d.]+) s in all", text, "sweep").group(1))
+    rows.append(("the sweep (`build/tests/sweep`): every root with c = 0, then 10^8 sampled triples",
+                 f"{roots:.1f} s, then {whole - roots:.1f} s, on {threads} threads", "its own output"))
     for path, what in ((page, "the page's one file"),
                        ("build-web/abceval.wasm", "the web page's program, with Asyncify"),
                        ("build-dos/abceval.com", "the MS-DOS program"),
@@ -159,6 +186,9 @@ def main():
     moved = [f"- {today}: {figure}: {before[figure]}, now {value}.\n"
              for figure, value, _ in rows if figure in before and before[figure] != value]
     if moved:
+        # Under a heading of their own, the last of the History's.
+        if MOVED not in kept:
+            kept = kept.rstrip("\n") + "\n\n" + MOVED + "\n\n"
         kept = kept.rstrip("\n") + "\n" + "".join(moved)
     text = (f"# Figures\n\nWritten by `bench/figures.py` on {today}, on this machine: {machine()}. Each figure is "
             "what it measured there; `python3 bench/figures.py` measures them again and writes this file. The other "

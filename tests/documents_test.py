@@ -8,7 +8,8 @@ of every document and manual on a behaviour that a command shows (what is
 read after the third number, how output goes to a file or a pipe, what
 meets the page's key wait, when the dialogue waits for a key) says one of
 the claims that the tests here show true by running the program; and no
-document but docs/figures.md gives an amount of bytes that no code sets.
+document but docs/figures.md gives a figure (an amount of bytes, a time, a
+count of instructions or cycles, a ratio) that no code sets.
 As tests/figures_test.py does for the figures' sizes.
 
 Usage: python3 tests/documents_test.py [PROGRAM [PAGE]]
@@ -190,9 +191,12 @@ def wrong_sentences(text):
     return wrong
 
 
-# Every amount of bytes a document other than docs/figures.md gives, and
-# where the code or the build sets it: a size that a build makes is a
-# figure, and stands only in docs/figures.md.
+# Every figure a document other than docs/figures.md gives (an amount of
+# bytes, a time, a count of instructions or cycles, a ratio in times), and
+# where the code or the build sets it: a size that a build makes, a time
+# that a run takes, a count or a ratio that a bench measures is a figure,
+# and stands only in docs/figures.md, written by bench/figures.py. What is
+# left is set by the code: a bound, a buffer's size, a run's length.
 AMOUNTS = {
     "4,095 bytes": lambda: int(re.search(r"const longestLine = (\d+);", read("web", "page.js")).group(1)),
     "64 KiB": lambda: int(re.search(r"static char buffer\[(\d+)\];", read("src", "posix", "console.cpp")).group(1))
@@ -204,27 +208,33 @@ AMOUNTS = {
                                        read("src", "cli", "quote.hpp")).group(1)),
     "40 KiB": lambda: int(re.search(r"NAME web.size .*-DBOUND=(\d+)", read("tests", "web", "CMakeLists.txt"),
                                     re.S).group(1)) // 1024,
+    # The fuzzing's run in the test command.
+    "60 s": lambda: int(re.search(r"-max_total_time=(\d+)", read("tests", "run_all.sh")).group(1)),
+    # The bound past which a terminal test fails, the one its every wait takes.
+    "5 s": lambda: int(set(re.findall(r"Clock::now\(\) \+ (\d+)s;", read("tests", "posix", "terminal_test.cpp")))
+                       .pop()),
 }
-AMOUNT = r"\b([0-9][0-9,]*)[ -](bytes?|KiB|KB|MiB|MB)\b"
+FIGURE = (r"\b([0-9][0-9,.]*)[ -](bytes?|KiB|KB|MiB|MB|ns|µs|ms|s|seconds?|minutes?|hours?|instructions|"
+          r"(?:emulated |processor )?cycles|times (?:as|faster|slower|more|less|fewer|the))\b")
+UNITS = {"byte": "bytes", "second": "s", "seconds": "s"}
 
 
 def unsourced_amounts(text, page_kilobytes):
-    """The amounts of bytes in the text that no code sets: [amount]."""
+    """The figures in the text that no code sets: [figure]."""
     wrong = []
-    for number, unit in re.findall(AMOUNT, text):
-        value = int(number.replace(",", ""))
-        unit = "bytes" if unit == "byte" else unit
-        if unit == "KB" and value == page_kilobytes:
+    for number, unit in re.findall(FIGURE, text):
+        unit = UNITS.get(unit, unit)
+        if unit == "KB" and number.isdigit() and int(number) == page_kilobytes:
             continue  # the page's size, held to the built page above
         source = AMOUNTS.get(f"{number} {unit}")
-        if source is None or source() != value:
+        if source is None or source() != int(number.replace(",", "")):
             wrong.append(f"{number} {unit}")
     return wrong
 
 
 class TrueSentences(unittest.TestCase):
     """Each document says of each topic only what the program does, and
-    gives no amount of bytes that no code sets."""
+    gives no figure that no code sets."""
 
     def documents(self):
         texts = {name: as_prose(read(name)) for name in markdown_documents()}
@@ -236,7 +246,7 @@ class TrueSentences(unittest.TestCase):
             with self.subTest(name):
                 self.assertEqual(wrong_sentences(text), [])
 
-    def test_each_amount_of_bytes_is_the_codes(self):
+    def test_each_figure_is_the_codes(self):
         kilobytes = round(os.path.getsize(built(PAGE)) / 1000)
         for name, text in self.documents().items():
             if name == os.path.join("docs", "figures.md"):
@@ -257,7 +267,11 @@ class TrueSentences(unittest.TestCase):
             with self.subTest(stale[:40]):
                 self.assertNotEqual(wrong_sentences(stale), [])
         for stale in ("This gives build-dos/abceval.com, 13,884 bytes.", "abceval.com within 12,288 bytes.",
-                      "it makes a 699,080-byte binary", "the installed program is 42 KB"):
+                      "it makes a 699,080-byte binary", "the installed program is 42 KB",
+                      "runs the quick suite (about 2 s on 15 cores)", "the sweeps took 26 s on i386",
+                      "A triple takes about 4,000 processor cycles: in DOSBox at its default speed a batch of "
+                      "1,000 triples takes about 1.2 seconds", "with a query for each width it took 20 times as long",
+                      "148,856 and 43,206 instructions", "a fuzzing run of 61 s"):
             with self.subTest(stale[:40]):
                 self.assertNotEqual(unsourced_amounts(stale, 390), [])
 

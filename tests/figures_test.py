@@ -1,7 +1,10 @@
 """The sizes docs/figures.md gives, against the artefacts the builds made:
 a row of its table (which bench/figures.py writes) that names a built file
-(`build.../...`) and gives a size in bytes must give that file's size now,
-and the prose before its History repeats no size but the table's. The
+(`build.../...`) and gives a size in bytes must give that file's size now;
+a row that gives a program's instructions for one run must give, within
+5 %, what callgrind counts for that program now (the count moves by a
+per cent or so with the environment's size, which the loader reads); and
+the prose before its History repeats no size but the table's. The
 build writes nothing into docs/: a figure goes stale without a word
 otherwise, until bench/figures.py is run again.
 
@@ -10,6 +13,8 @@ made here is skipped, with its name; under CI that is a failure."""
 
 import os
 import re
+import shutil
+import subprocess
 import sys
 import unittest
 
@@ -31,6 +36,30 @@ def sized_rows(text):
         if path and size:
             rows.append((path.group(1), int(size.group(1).replace(",", ""))))
     return rows
+
+
+COUNT = re.compile(r"^\s*([\d,]+);")
+
+
+def counted_rows(text):
+    """[(path, instructions)] for each table row that gives a built
+    program's instructions for one whole run."""
+    rows = []
+    for line in text.splitlines():
+        row = ROW.match(line)
+        if row and row["figure"].strip().startswith("instructions for one whole run"):
+            path = FILE.search(row["figure"])
+            count = COUNT.match(row["value"])
+            if path and count:
+                rows.append((path.group(1), int(count.group(1).replace(",", ""))))
+    return rows
+
+
+def instructions(program):
+    """What bench/startup.sh counts for the program's run on `1 2 3`."""
+    done = subprocess.run(["sh", os.path.join(ROOT, "bench", "startup.sh"), program], cwd=ROOT,
+                          capture_output=True, text=True, check=True)
+    return int(re.search(r"abceval:\s+(\d+)", done.stdout).group(1))
 
 
 AMOUNT = re.compile(r"\b([0-9][0-9,]*)[ -](bytes?|KiB|KB)\b")
@@ -72,12 +101,34 @@ class Figures(unittest.TestCase):
                     continue
                 self.assertEqual(os.path.getsize(built), size, f"docs/figures.md gives {path} as {size:,} bytes")
 
+    def test_every_instruction_count_is_the_built_programs(self):
+        with open(os.path.join(ROOT, "docs", "figures.md"), encoding="utf-8") as f:
+            rows = counted_rows(f.read())
+        self.assertTrue(rows, "docs/figures.md gives no instruction count")
+        if shutil.which("valgrind") is None:
+            if os.environ.get("CI"):
+                self.fail("no valgrind to count instructions with")
+            self.skipTest("no valgrind here")
+        for path, given in rows:
+            with self.subTest(path):
+                program = os.path.join(ROOT, path)
+                if not os.path.exists(program):
+                    if os.environ.get("CI"):
+                        self.fail(f"{path} was not built")
+                    print(f"skipped: {path} was not built here", file=sys.stderr)
+                    continue
+                counted = instructions(program)
+                self.assertLessEqual(abs(counted - given), given * 0.05,
+                                     f"docs/figures.md gives {path} {given:,} instructions, callgrind counts {counted:,}")
+
     def test_reads_a_row_as_written(self):
         # The reader itself, on a row of each kind.
         text = ("| figure | abceval | reference |\n|---|---|---|\n"
                 "| size of it (`build-x/a.com`, printed) | 1,234 bytes | 7 bytes |\n"
                 "| a time (`build/bench/x`) | 157 ns | 9 bytes |\n")
         self.assertEqual(sized_rows(text), [("build-x/a.com", 1234)])
+        text += "| instructions for one whole run on `1 2 3`: it (`build/a`) | 149,372; the plain C version 1 | x |\n"
+        self.assertEqual(counted_rows(text), [("build/a", 149372)])
 
 
 if __name__ == "__main__":

@@ -93,15 +93,19 @@ quiet() {
   rm -f "$log"
 }
 
-# The sweeps are CPU-bound and wait for nothing: each is put on a list when
-# its build is ready, and they run in the background, one after another at a
-# lower priority, beside the parts that mostly wait (Wine, DOSBox, the browsers),
-# which keep the processor whenever they need it. Each entry: its build, and
-# its sampled triples ("-" for the sweep's own count).
+# The sweeps are CPU-bound and wait for nothing: they run in the
+# background, one after another at a lower priority, from the end of the
+# GCC part on, and so take whatever processor time the parts leave (a
+# build's link, a test that waits, Wine, DOSBox, the browsers), which the
+# parts keep whenever they need it. Each build's sweep is put on their
+# queue, a file, when its part ends; a line "end" says that no more
+# follow. Each entry: its build, and its sampled triples ("-" for the
+# sweep's own count).
 deferred_sweeps=()
 sweep_later() {
   deferred_sweeps+=("$1 ${2:--}")
-  echo "its sweep runs in the background, beside the parts that mostly wait"
+  echo "$1 ${2:--}" >>"$sweep_queue"
+  echo "its sweep runs in the background, beside the parts that follow"
 }
 
 # What the suite uses, as Debian packages: on a Debian or Ubuntu machine the
@@ -221,7 +225,7 @@ trap finish EXIT
 # Warnings are errors in every build here.
 export CXXFLAGS="${CXXFLAGS:-} -Werror"
 
-part "GCC: every test (the full sweep and the exhaustive checks in the background, from the fuzzing on)"
+part "GCC: every test (the full sweep and the exhaustive checks in the background, beside the parts that follow)"
 need cmake ctest g++ groff man col
 quiet cmake -S . -B build -DABCEVAL_TESTS=ON
 quiet cmake --build build -j "$jobs"
@@ -230,6 +234,39 @@ tail_lines=3 quiet ctest --test-dir build --output-on-failure -j "$jobs" -LE swe
 # gives it (each test's time, beside the others that ran with it).
 proof_time=$(grep -E '^proof +=' "$part_log" | tail -1 | sed -E 's/^proof +=  *//')
 if [ -n "$proof_time" ]; then summary+=("the proofs (ctest -L proof, in the GCC part): $proof_time"); fi
+
+# The background checks, from here on beside the parts that follow: GCC's
+# full sweep and exhaustive checks, then each sweep on the queue as it
+# comes, one after another, each with its own log, until the line "end".
+# The first that fails ends them.
+sweeps_log="$logs/sweeps.log"
+sweep_queue="$logs/sweeps.queue"
+: >"$sweep_queue"
+(
+  set +e
+  (
+    set -e
+    nice -n 10 ctest --test-dir build --output-on-failure -L sweep -V >"$sweeps_log" 2>&1 || exit 1
+    taken=0
+    while :; do
+      entry=$(sed -n "$((taken + 1))p" "$sweep_queue")
+      if [ -z "$entry" ]; then
+        sleep 1
+        continue
+      fi
+      taken=$((taken + 1))
+      [ "$entry" != end ] || break
+      read -r dir samples <<<"$entry"
+      count=()
+      [ "$samples" = - ] || count=("ABCEVAL_SWEEP_SAMPLES=$samples")
+      env "${count[@]}" nice -n 10 ctest --test-dir "$dir" --output-on-failure -L sweep -LE exhaustive -V \
+        >"$logs/sweep-$dir.log" 2>&1 || exit 1
+    done
+  )
+  hold_until_collected "$?" "$logs/sweeps.status"
+) &
+sweeps_pid=$!
+sweeps_start=$SECONDS
 
 # At -O1 with line tables (-g1), as the sanitizers' own guides advise: every
 # report still names its file and line, and the build takes a third of the
@@ -280,27 +317,8 @@ for line in "${processors[@]}"; do
   fi
 done
 
-# The background checks, from here on beside the parts that follow: GCC's
-# full sweep and exhaustive checks, then each sweep put on the list, one
-# after another, each with its own log. The first that fails ends them.
-sweeps_log="$logs/sweeps.log"
-(
-  set +e
-  (
-    set -e
-    nice -n 10 ctest --test-dir build --output-on-failure -L sweep -V >"$sweeps_log" 2>&1 || exit 1
-    for entry in "${deferred_sweeps[@]}"; do
-      read -r dir samples <<<"$entry"
-      count=()
-      [ "$samples" = - ] || count=("ABCEVAL_SWEEP_SAMPLES=$samples")
-      env "${count[@]}" nice -n 10 ctest --test-dir "$dir" --output-on-failure -L sweep -LE exhaustive -V \
-        >"$logs/sweep-$dir.log" 2>&1 || exit 1
-    done
-  )
-  hold_until_collected "$?" "$logs/sweeps.status"
-) &
-sweeps_pid=$!
-sweeps_start=$SECONDS
+# No build's sweep follows.
+echo end >>"$sweep_queue"
 
 part "Fuzzing (libFuzzer with ASan and UBSan, 60 s, no finding allowed)"
 if have clang++; then
