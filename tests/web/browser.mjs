@@ -65,6 +65,25 @@ const call = (body, list) => `(function () { ${body} }).apply(null, ${JSON.strin
 const callAsync = (body, list) =>
   `new Promise((done) => (function () { ${body} }).apply(null, [...${JSON.stringify(list)}, done]))`;
 
+// Text typed key by key: each character's key down and key up, in order.
+// Firefox's BiDi takes the whole text as one list of actions. Chromium's
+// protocol takes an event a command: puppeteer's own typing waits for each
+// event to be handled before it sends the next, which costs some 3 ms of
+// processor time a key (a line of 5,000 keys took 20 s); here each event
+// is sent as soon as the one before it is, in the same order and with the
+// same fields (puppeteer's down and up send theirs before they first
+// wait), and the text is typed once every one has been handled. The page
+// takes its keys in the order they come, whatever their pace.
+async function type(text) {
+  if (!chromium) return page.keyboard.type(text);
+  const sent = [];
+  for (const ch of text) {
+    if (page.keyboard.charIsKey(ch)) sent.push(page.keyboard.down(ch), page.keyboard.up(ch));
+    else sent.push(page.keyboard.sendCharacter(ch));
+  }
+  await Promise.all(sent);
+}
+
 const ops = {
   version: () => browser.version(),
   async open(url) {
@@ -77,7 +96,7 @@ const ops = {
   // Keys as a person types them: [["text", s] | ["press", key] | ["down", key] | ["up", key]].
   async keys(actions) {
     for (const [kind, what] of actions) {
-      if (kind === "text") await page.keyboard.type(what);
+      if (kind === "text") await type(what);
       else await page.keyboard[kind](what);
     }
     return null;
