@@ -183,13 +183,19 @@ def main():
     kept = old[old.index("\n## Notes"):] if "\n## Notes" in old else "\n## Notes\n\n## History\n"
     before = {figure: value for figure, value in
               re.findall(r"^\| (.*?) \| (.*?) \| .*? \|$", old[:old.find("\n## Notes")], re.M)}
-    moved = [f"- {today}: {figure}: {before[figure]}, now {value}.\n"
-             for figure, value, _ in rows if figure in before and before[figure] != value]
-    if moved:
-        # Under a heading of their own, the last of the History's.
+    moved = [(figure, value) for figure, value, _ in rows if figure in before and before[figure] != value]
+    for figure, value in moved:
+        # Under a heading of their own, the last of the History's; one line
+        # a figure a day, from its value before that day's first run.
         if MOVED not in kept:
             kept = kept.rstrip("\n") + "\n\n" + MOVED + "\n\n"
-        kept = kept.rstrip("\n") + "\n" + "".join(moved)
+        start = f"- {today}: {figure}: "
+        earlier = re.search(r"^" + re.escape(start) + r"(.*), now .*\.$", kept, re.M)
+        line = f"{start}{earlier.group(1) if earlier else before[figure]}, now {value}.\n"
+        if earlier:
+            kept = kept[:earlier.start()] + line.rstrip("\n") + kept[earlier.end():]
+        else:
+            kept = kept.rstrip("\n") + "\n" + line
     text = (f"# Figures\n\nWritten by `bench/figures.py` on {today}, on this machine: {machine()}. Each figure is "
             "what it measured there; `python3 bench/figures.py` measures them again and writes this file. The other "
             "documents give none of them. Under History, each figure's earlier values, and why they moved.\n\n"

@@ -10,8 +10,11 @@ trap 'rm -rf "$work"' EXIT
 cc -O2 -fno-math-errno -o "$work/baseline" "$here/baseline.c"
 printf '1 2 3\n' > "$work/input"
 
+# In an empty environment: the C library's start walks every variable of
+# it (a static program's most of all), so that the count would move with
+# whatever the caller has exported.
 count() {
-  valgrind --tool=callgrind --callgrind-out-file=/dev/null "$1" < "$work/input" 2>&1 >/dev/null |
+  env -i "$(command -v valgrind)" --tool=callgrind --callgrind-out-file=/dev/null "$1" < "$work/input" 2>&1 >/dev/null |
     sed -n 's/.*Collected : \([0-9]*\).*/\1/p'
 }
 

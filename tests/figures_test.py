@@ -2,8 +2,8 @@
 a row of its table (which bench/figures.py writes) that names a built file
 (`build.../...`) and gives a size in bytes must give that file's size now;
 a row that gives a program's instructions for one run must give, within
-5 %, what callgrind counts for that program now (the count moves by a
-per cent or so with the environment's size, which the loader reads); and
+2 %, what callgrind counts for that program now, in an empty environment
+(bench/startup.sh); and
 the prose before its History repeats no size but the table's. The
 build writes nothing into docs/: a figure goes stale without a word
 otherwise, until bench/figures.py is run again.
@@ -118,7 +118,7 @@ class Figures(unittest.TestCase):
                     print(f"skipped: {path} was not built here", file=sys.stderr)
                     continue
                 counted = instructions(program)
-                self.assertLessEqual(abs(counted - given), given * 0.05,
+                self.assertLessEqual(abs(counted - given), given * 0.02,
                                      f"docs/figures.md gives {path} {given:,} instructions, callgrind counts {counted:,}")
 
     def test_reads_a_row_as_written(self):
