@@ -427,8 +427,37 @@ wait_for_beside_parts() {
   beside_parts=()
 }
 
+# The Linux downloads take the builds above, which are all made by now:
+# in the background too, beside the Windows part.
+linux_downloads_part() {
+  # Each build above that runs on Linux, with the emulator and the library
+  # folder its programs need when this machine cannot run them itself.
+  linux_builds=(
+    # build         emulator      libraries
+    "build          -             -"
+    "build-i386     -             -"
+    "build-aarch64  qemu-aarch64  /usr/aarch64-linux-gnu"
+    "build-armhf    qemu-arm      /usr/arm-linux-gnueabihf"
+  )
+  if have cpack dpkg-deb dpkg-shlibdeps readelf git lintian; then
+    for line in "${linux_builds[@]}"; do
+      read -r dir emulator libraries <<<"$line"
+      # A processor whose part was skipped for want of its tools has no build.
+      [ -f "$dir/CMakeCache.txt" ] || continue
+      quiet cmake --build "$dir" --target deb tarball
+      if [ "$emulator" = - ]; then
+        tests/linux_downloads_test.sh "$dir"
+      else
+        tests/linux_downloads_test.sh "$dir" "$(command -v "$emulator")" "$libraries"
+      fi
+    done
+    ls -l build*/abceval_*.deb build*/abceval-*-linux-*.tar.gz | awk '{print $5, $9}'
+  fi
+}
+
 part_beside "MS-DOS: abceval.com built by clang and lld, tested in DOSBox (headless, and its console under Xvfb)" dos_part
 part_beside "The web page: WebAssembly with Asyncify, in Node against the native build, and in headless Chromium and Firefox" web_part
+part_beside "Linux downloads: a Debian package and a static tarball per processor, unpacked and run" linux_downloads_part
 
 part "Windows: MinGW-w64 build, tests under Wine"
 if have x86_64-w64-mingw32-g++-posix x86_64-w64-mingw32-windres wine wineserver python3; then
@@ -494,31 +523,6 @@ if have x86_64-w64-mingw32-g++-posix x86_64-w64-mingw32-windres wine clang++ ld.
     tail_lines=3 quiet python3 tests/downloads_test.py -v
   ls -l build-windows/abceval-"$version"-windows-x86_64.zip build-dos/ABCEVAL.ZIP build/abceval-"$version".tar.gz |
     awk '{print $5, $9}'
-fi
-
-part "Linux downloads: a Debian package and a static tarball per processor, unpacked and run"
-# Each build above that runs on Linux, with the emulator and the library
-# folder its programs need when this machine cannot run them itself.
-linux_builds=(
-  # build         emulator      libraries
-  "build          -             -"
-  "build-i386     -             -"
-  "build-aarch64  qemu-aarch64  /usr/aarch64-linux-gnu"
-  "build-armhf    qemu-arm      /usr/arm-linux-gnueabihf"
-)
-if have cpack dpkg-deb dpkg-shlibdeps readelf git lintian; then
-  for line in "${linux_builds[@]}"; do
-    read -r dir emulator libraries <<<"$line"
-    # A processor whose part was skipped for want of its tools has no build.
-    [ -f "$dir/CMakeCache.txt" ] || continue
-    quiet cmake --build "$dir" --target deb tarball
-    if [ "$emulator" = - ]; then
-      tests/linux_downloads_test.sh "$dir"
-    else
-      tests/linux_downloads_test.sh "$dir" "$(command -v "$emulator")" "$libraries"
-    fi
-  done
-  ls -l build*/abceval_*.deb build*/abceval-*-linux-*.tar.gz | awk '{print $5, $9}'
 fi
 
 part "The release: by its one command from its source download, the same bytes as every platform's build"
