@@ -5,6 +5,7 @@ SCREEN.COM, which also tells whether console input is still waiting."""
 import os
 import re
 import sys
+import threading
 import time
 import unittest
 
@@ -173,6 +174,31 @@ class Keystrokes(unittest.TestCase):
             with self.subTest(case.name):
                 if not case.skip:
                     self.run_case(case)
+
+
+class TheDisplays(unittest.TestCase):
+    """X servers started at once, as two runs of these tests on one machine
+    start them, each on a display of its own that its clients reach."""
+
+    def test_displays_started_at_once_are_each_their_own(self):
+        displays = [None] * 6
+        def start(i):
+            displays[i] = dosbox.Display()
+        threads = [threading.Thread(target=start, args=(i,)) for i in range(len(displays))]
+        for thread in threads:
+            thread.start()
+        for thread in threads:
+            thread.join()
+        try:
+            self.assertNotIn(None, displays, "a display did not start")
+            numbers = [display.number for display in displays]
+            self.assertEqual(len(set(numbers)), len(numbers), numbers)
+            for display in displays:
+                self.assertIn("1024x768", display.xdotool("getdisplaygeometry").replace(" ", "x"))
+        finally:
+            for display in displays:
+                if display:
+                    display.close()
 
 
 if __name__ == "__main__":

@@ -2,6 +2,7 @@
 batch file run in it, either headless or in a window under Xvfb that keys are
 typed into with xdotool."""
 
+import fcntl
 import os
 import select
 import shutil
@@ -45,6 +46,10 @@ keyboardlayout=none
 """
 
 PROMPT = "enter the values for a,b,c:"
+# The X displays these tests take from, where X keeps its own locks and
+# sockets (/tmp, whatever TMPDIR says).
+FIRST_DISPLAY = 100
+DISPLAYS = 400
 VERSION = os.environ.get("ABCEVAL_VERSION", "")
 
 
@@ -130,35 +135,63 @@ class Display:
                 if os.environ.get("CI"):
                     raise AssertionError(f"missing: {tool}")
                 raise unittest.SkipTest(f"no {tool}")
-        # The server takes a free display number itself, under its own lock
-        # (/tmp/.X<n>-lock, made atomically), and writes it when it is ready:
-        # a number looked for and then taken could be taken by another
-        # program, or another run of these tests, in between. It listens on
-        # its socket file alone, not on Linux's abstract socket of that
-        # number: that name is one for the whole machine, and a server of
-        # another root (a chroot's, whose /tmp and its locks are its own)
-        # that took the same number there would get this server's clients.
+        # A display number of its own, taken with a lock that every run of
+        # these tests on the machine takes (flock, released however the
+        # process ends), where no X server's lock or socket is: neither
+        # Xvfb's -displayfd, which takes the first number whose socket it
+        # can make and unlinks a live server's socket to make it, nor its
+        # own lock file, which it gives up waiting for, keeps servers
+        # started at once apart (six started together all took :0, and no
+        # client reached any). The server listens on its socket file alone,
+        # not on Linux's abstract socket of that number: that name is one for
+        # the whole machine, and a server of another root (a chroot's, whose
+        # /tmp and its locks are its own) could take the same number there.
+        for number in range(FIRST_DISPLAY, FIRST_DISPLAY + DISPLAYS):
+            lock = open(f"/tmp/.abceval-dos-X{number}.lock", "w")
+            try:
+                fcntl.flock(lock, fcntl.LOCK_EX | fcntl.LOCK_NB)
+            except BlockingIOError:
+                lock.close()
+                continue
+            if os.path.exists(f"/tmp/.X{number}-lock") or os.path.exists(f"/tmp/.X11-unix/X{number}"):
+                lock.close()
+                continue
+            self.server = self.start(number)
+            if self.server:
+                self.lock = lock
+                self.number = number
+                break
+            lock.close()
+        else:
+            raise AssertionError(f"no display free from :{FIRST_DISPLAY} to :{FIRST_DISPLAY + DISPLAYS - 1}")
+        self.env = dict(os.environ, DISPLAY=f":{self.number}", SDL_AUDIODRIVER="dummy")
+        self.env.pop("SDL_VIDEODRIVER", None)
+
+    @staticmethod
+    def start(number):
+        """Xvfb on display :number, once it is ready; None if it ended first
+        (another server of the machine had the number)."""
         ready, told = os.pipe()
-        self.server = subprocess.Popen(["Xvfb", "-displayfd", str(told), "-screen", "0", "1024x768x24",
-                                        "-nolisten", "tcp", "-nolisten", "local"], pass_fds=(told,),
-                                       stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL)
+        server = subprocess.Popen(["Xvfb", f":{number}", "-displayfd", str(told), "-screen", "0", "1024x768x24",
+                                   "-nolisten", "tcp", "-nolisten", "local"], pass_fds=(told,),
+                                  stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL)
         os.close(told)
         # A server that ends closes the pipe: its end is read as no bytes.
-        number = b""
+        said_number = b""
         deadline = time.monotonic() + 10
         with os.fdopen(ready, "rb") as said:
-            while not number.endswith(b"\n"):
+            while not said_number.endswith(b"\n"):
                 if time.monotonic() > deadline:
-                    self.server.kill()
+                    server.kill()
+                    server.wait()
                     raise AssertionError("Xvfb did not start")
                 if select.select([said], [], [], 0.1)[0]:
                     chunk = said.read1(16)
                     if not chunk:
-                        raise AssertionError("Xvfb ended before it named its display")
-                    number += chunk
-        self.number = int(number)
-        self.env = dict(os.environ, DISPLAY=f":{self.number}", SDL_AUDIODRIVER="dummy")
-        self.env.pop("SDL_VIDEODRIVER", None)
+                        server.wait()
+                        return None
+                    said_number += chunk
+        return server
 
     def xdotool(self, *args):
         return subprocess.run(["xdotool", *args], env=self.env, check=True, stdout=subprocess.PIPE,
@@ -167,6 +200,7 @@ class Display:
     def close(self):
         self.server.terminate()
         self.server.wait(timeout=10)
+        self.lock.close()
 
 
 class WindowNeverShowed(Exception):
