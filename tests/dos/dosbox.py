@@ -207,6 +207,10 @@ class WindowNeverShowed(Exception):
     """DOSBox ended before its window showed."""
 
 
+class WindowLate(Exception):
+    """DOSBox runs, and its window has not shown in time."""
+
+
 class Window:
     """One DOSBox session in a window of the display, running a batch."""
 
@@ -229,6 +233,17 @@ class Window:
                     with open(log, "rb") as f:
                         raise AssertionError(f"DOSBox ended (status {self.process.returncode}) before its window "
                                              f"showed, {start + 1} times; it said: {f.read()[-2000:]!r}") from None
+            except WindowLate as late:
+                # Seen once on a machine that two test commands loaded. No
+                # key has been typed, so its batch has done no more than
+                # begin (READY.TXT) and wait for the keys: it is stopped and
+                # started again from the beginning.
+                self.process.kill()
+                self.process.wait()
+                if start == starts - 1:
+                    raise AssertionError(f"{late}, {starts} times") from None
+                if folder.exists("READY.TXT"):
+                    os.remove(os.path.join(folder.path, "READY.TXT"))
             except BaseException:
                 # No DOSBox is left behind whose window would take the keys
                 # meant for the next one.
@@ -248,7 +263,7 @@ class Window:
             if self.process.poll() is not None:
                 raise WindowNeverShowed()
             if time.monotonic() > deadline:
-                raise AssertionError(f"DOSBox's window did not show within {timeout} s")
+                raise WindowLate(f"DOSBox's window did not show within {timeout} s")
             time.sleep(0.1)
 
     def wait_for_file(self, name, timeout=60):
