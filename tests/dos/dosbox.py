@@ -138,11 +138,10 @@ class Display:
         # A display number of its own, taken with a lock that every run of
         # these tests on the machine takes (flock, released however the
         # process ends), where no X server's lock or socket is: neither
-        # Xvfb's -displayfd, which takes the first number whose socket it
-        # can make and unlinks a live server's socket to make it, nor its
-        # own lock file, which it gives up waiting for, keeps servers
-        # started at once apart (six started together all took :0, and no
-        # client reached any). The server listens on its socket file alone,
+        # Xvfb's -displayfd nor its own lock file keeps servers started at
+        # once apart (six started together with -displayfd all said :0, and
+        # no client reached any; given one number at once, five said they
+        # had it). The server listens on its socket file alone,
         # not on Linux's abstract socket of that number: that name is one for
         # the whole machine, and a server of another root (a chroot's, whose
         # /tmp and its locks are its own) could take the same number there.
