@@ -164,25 +164,23 @@ def table(rows):
 def main():
     with open(FIGURES, encoding="utf-8") as f:
         old = f.read()
+    # The table as the file has it: (figure, value, how) a row.
+    old_rows = [row for row in re.findall(r"^\| (.*?) \| (.*?) \| (.*?) \|$", old[:old.find("\n## Notes")], re.M)
+                if row[0] not in ("figure", "---")]
     if "--only" in sys.argv:
-        rows = [(figure, value, how) for figure, value, how in
-                re.findall(r"^\| (.*?) \| (.*?) \| (.*?) \|$", old[:old.find("\n## Notes")], re.M)
-                if figure not in ("figure", "---") and figure != TWO_CORES]
+        rows = [row for row in old_rows if row[0] != TWO_CORES]
     else:
         rows = measured()
     if "--two-cores" in sys.argv:
         rows.append(two_cores(sys.argv[sys.argv.index("--two-cores") + 1]))
     else:
-        kept_row = re.search(r"^\| " + re.escape(TWO_CORES) + r" \| (.*?) \| (.*?) \|$", old, re.M)
-        if kept_row:
-            rows.append((TWO_CORES, kept_row.group(1), kept_row.group(2)))
+        rows += [row for row in old_rows if row[0] == TWO_CORES]
     today = datetime.date.today().isoformat()
     if "--print" in sys.argv:
         print(table(rows), end="")
         return
     kept = old[old.index("\n## Notes"):] if "\n## Notes" in old else "\n## Notes\n\n## History\n"
-    before = {figure: value for figure, value in
-              re.findall(r"^\| (.*?) \| (.*?) \| .*? \|$", old[:old.find("\n## Notes")], re.M)}
+    before = {figure: value for figure, value, _ in old_rows}
     moved = [(figure, value) for figure, value, _ in rows if figure in before and before[figure] != value]
     for figure, value in moved:
         # Under a heading of their own, the last of the History's; one line

@@ -197,6 +197,11 @@ def wrong_sentences(text):
 # that a run takes, a count or a ratio that a bench measures is a figure,
 # and stands only in docs/figures.md, written by bench/figures.py. What is
 # left is set by the code: a bound, a buffer's size, a run's length.
+def one(found):
+    """The one number that every match gives, or None."""
+    return int(found[0]) if found and len(set(found)) == 1 else None
+
+
 AMOUNTS = {
     "4,095 bytes": lambda: int(re.search(r"const longestLine = (\d+);", read("web", "page.js")).group(1)),
     "64 KiB": lambda: int(re.search(r"static char buffer\[(\d+)\];", read("src", "posix", "console.cpp")).group(1))
@@ -210,9 +215,9 @@ AMOUNTS = {
                                     re.S).group(1)) // 1024,
     # The fuzzing's run in the test command.
     "60 s": lambda: int(re.search(r"-max_total_time=(\d+)", read("tests", "run_all.sh")).group(1)),
-    # The bound past which a terminal test fails, the one its every wait takes.
-    "5 s": lambda: int(set(re.findall(r"Clock::now\(\) \+ (\d+)s;", read("tests", "posix", "terminal_test.cpp")))
-                       .pop()),
+    # The bound past which a terminal test fails, the one its every wait
+    # takes (none, where its waits take more than one).
+    "5 s": lambda: one(re.findall(r"Clock::now\(\) \+ (\d+)s;", read("tests", "posix", "terminal_test.cpp"))),
 }
 FIGURE = (r"\b([0-9][0-9,.]*)[ -](bytes?|KiB|KB|MiB|MB|ns|µs|ms|s|seconds?|minutes?|hours?|instructions|"
           r"(?:emulated |processor )?cycles|times (?:as|faster|slower|more|less|fewer|the))\b")

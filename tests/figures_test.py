@@ -24,18 +24,24 @@ FILE = re.compile(r"`(build[\w-]*/[^`\s]+)`")
 BYTES = re.compile(r"^\s*([\d,]+) bytes\s*$")
 
 
-def sized_rows(text):
-    """[(path, bytes)] for each table row that names a built file and a size."""
+def table_rows(text, value, figure_start=""):
+    """[(path, number)] for each table row whose figure starts so and names a
+    built file, and whose value the pattern reads a number from."""
     rows = []
     for line in text.splitlines():
         row = ROW.match(line)
-        if not row:
+        if not row or not row["figure"].strip().startswith(figure_start):
             continue
         path = FILE.search(row["figure"])
-        size = BYTES.match(row["value"])
-        if path and size:
-            rows.append((path.group(1), int(size.group(1).replace(",", ""))))
+        number = value.match(row["value"])
+        if path and number:
+            rows.append((path.group(1), int(number.group(1).replace(",", ""))))
     return rows
+
+
+def sized_rows(text):
+    """[(path, bytes)] for each table row that names a built file and a size."""
+    return table_rows(text, BYTES)
 
 
 COUNT = re.compile(r"^\s*([\d,]+);")
@@ -44,15 +50,18 @@ COUNT = re.compile(r"^\s*([\d,]+);")
 def counted_rows(text):
     """[(path, instructions)] for each table row that gives a built
     program's instructions for one whole run."""
-    rows = []
-    for line in text.splitlines():
-        row = ROW.match(line)
-        if row and row["figure"].strip().startswith("instructions for one whole run"):
-            path = FILE.search(row["figure"])
-            count = COUNT.match(row["value"])
-            if path and count:
-                rows.append((path.group(1), int(count.group(1).replace(",", ""))))
-    return rows
+    return table_rows(text, COUNT, "instructions for one whole run")
+
+
+def built_here(path):
+    """True when the build made the file; otherwise skipped, with its name
+    (under CI, a failure)."""
+    if os.path.exists(os.path.join(ROOT, path)):
+        return True
+    if os.environ.get("CI"):
+        raise AssertionError(f"{path} was not built")
+    print(f"skipped: {path} was not built here", file=sys.stderr)
+    return False
 
 
 def instructions(program):
@@ -93,13 +102,9 @@ class Figures(unittest.TestCase):
         self.assertGreaterEqual(len(rows), 4, "docs/figures.md gives fewer sizes than it did")
         for path, size in rows:
             with self.subTest(path):
-                built = os.path.join(ROOT, path)
-                if not os.path.exists(built):
-                    if os.environ.get("CI"):
-                        self.fail(f"{path} was not built")
-                    print(f"skipped: {path} was not built here", file=sys.stderr)
-                    continue
-                self.assertEqual(os.path.getsize(built), size, f"docs/figures.md gives {path} as {size:,} bytes")
+                if built_here(path):
+                    self.assertEqual(os.path.getsize(os.path.join(ROOT, path)), size,
+                                     f"docs/figures.md gives {path} as {size:,} bytes")
 
     def test_every_instruction_count_is_the_built_programs(self):
         with open(os.path.join(ROOT, "docs", "figures.md"), encoding="utf-8") as f:
@@ -111,15 +116,11 @@ class Figures(unittest.TestCase):
             self.skipTest("no valgrind here")
         for path, given in rows:
             with self.subTest(path):
-                program = os.path.join(ROOT, path)
-                if not os.path.exists(program):
-                    if os.environ.get("CI"):
-                        self.fail(f"{path} was not built")
-                    print(f"skipped: {path} was not built here", file=sys.stderr)
-                    continue
-                counted = instructions(program)
-                self.assertLessEqual(abs(counted - given), given * 0.02,
-                                     f"docs/figures.md gives {path} {given:,} instructions, callgrind counts {counted:,}")
+                if built_here(path):
+                    counted = instructions(os.path.join(ROOT, path))
+                    self.assertLessEqual(abs(counted - given), given * 0.02,
+                                         f"docs/figures.md gives {path} {given:,} instructions, "
+                                         f"callgrind counts {counted:,}")
 
     def test_reads_a_row_as_written(self):
         # The reader itself, on a row of each kind.

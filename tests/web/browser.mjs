@@ -69,7 +69,7 @@ const callAsync = (body, list) =>
 // Firefox's BiDi takes the whole text as one list of actions. Chromium's
 // protocol takes an event a command: puppeteer's own typing waits for each
 // event to be handled before it sends the next, which costs some 3 ms of
-// processor time a key (a line of 5,000 keys took 20 s); here each event
+// processor time a key (a line of 5,000 keys took some 25 s); here each event
 // is sent as soon as the one before it is, in the same order and with the
 // same fields (puppeteer's down and up send theirs before they first
 // wait), and the text is typed once every one has been handled. The page
@@ -119,7 +119,6 @@ const ops = {
     return null;
   },
   consoleErrors: () => errors,
-
   async screenshot(path) {
     await page.screenshot({ path });
     return null;
