@@ -50,11 +50,11 @@ void flush() {
 
 int main() {
   abceval::ByteSource in(refill, nullptr);
-  std::uint32_t lines = 0;
+  abceval::Lines lines = 0;
   abceval::Taken taken;
   for (;;) {
     std::int16_t v[3] = {};
-    std::uint32_t at[3] = {};
+    abceval::Lines at[3] = {};
     int read = 0;
 #if defined(ABCEVAL_BY_WORDS)
     if (abceval::scan_triple(in, lines, v, at)) read = 3;

@@ -20,17 +20,18 @@ namespace {
 using testing_pieces::Pieces;
 using testing_pieces::Serving;
 
-struct Quoted {
+struct QuotedCase {
   const char* name;
   std::string input;  // the word, and what follows it
   std::string shown;
   std::string rest;   // what stays unread after it
+  bool cut = false;   // the word went on past what is shown
   Charset charset = Charset::utf8;
 };
 
-std::ostream& operator<<(std::ostream& os, const Quoted& row) { return os << row.name; }
+std::ostream& operator<<(std::ostream& os, const QuotedCase& row) { return os << row.name; }
 
-class QuoteWord : public testing::TestWithParam<Quoted> {};
+class QuoteWord : public testing::TestWithParam<QuotedCase> {};
 
 // Every piece size, so that a character split across two refills is met.
 TEST_P(QuoteWord, ShowsPrintableTextAndEscapesTheRest) {
@@ -38,7 +39,9 @@ TEST_P(QuoteWord, ShowsPrintableTextAndEscapesTheRest) {
     Pieces p(GetParam().input, piece);
     ByteSource in(&Pieces::refill, &p);
     char room[quoted_room];
-    EXPECT_EQ(std::string(quote_word(in, "", GetParam().charset, room)), GetParam().shown) << "pieces of " << piece;
+    const Quoted quoted = quote_word(in, "", GetParam().charset, room);
+    EXPECT_EQ(std::string(quoted.text), GetParam().shown) << "pieces of " << piece;
+    EXPECT_EQ(quoted.cut, GetParam().cut) << "pieces of " << piece;
     std::string rest;
     for (int byte = in.get(); byte >= 0; byte = in.get()) rest += static_cast<char>(byte);
     EXPECT_EQ(rest, GetParam().rest) << "pieces of " << piece;
@@ -56,87 +59,136 @@ std::string repeat(const std::string& text, int times) {
 INSTANTIATE_TEST_SUITE_P(
     Table, QuoteWord,
     testing::Values(
-        Quoted{"ascii_up_to_a_blank", "abc def", "abc", " def"},
-        Quoted{"up_to_a_line_feed", "x\ny", "x", "\ny"},
-        Quoted{"to_the_end", "x", "x", ""},
-        Quoted{"c0_controls", std::string("\x01\x1b[2J\0", 6), "\\x01\\x1b[2J\\x00", ""},
-        Quoted{"del", "a\x7f", "a\\x7f", ""},
-        Quoted{"utf8_that_prints", "\xc3\xa9t\xc3\xa9 \xe2\x82\xac", "\xc3\xa9t\xc3\xa9", " \xe2\x82\xac"},
-        Quoted{"four_bytes_that_print", "\xf0\x9f\x98\x80", "\xf0\x9f\x98\x80", ""},
+        QuotedCase{"ascii_up_to_a_blank", "abc def", "abc", " def"},
+        QuotedCase{"up_to_a_line_feed", "x\ny", "x", "\ny"},
+        QuotedCase{"to_the_end", "x", "x", ""},
+        QuotedCase{"c0_controls", std::string("\x01\x1b[2J\0", 6), "\\x01\\x1b[2J\\x00", ""},
+        QuotedCase{"del", "a\x7f", "a\\x7f", ""},
+        QuotedCase{"utf8_that_prints", "\xc3\xa9t\xc3\xa9 \xe2\x82\xac", "\xc3\xa9t\xc3\xa9", " \xe2\x82\xac"},
+        QuotedCase{"four_bytes_that_print", "\xf0\x9f\x98\x80", "\xf0\x9f\x98\x80", ""},
         // C1 controls: as UTF-8 (U+009B) and as a lone byte, malformed.
-        Quoted{"c1_as_utf8", "\xc2\x9b" "2J", "\\xc2\\x9b2J", ""},
-        Quoted{"c1_as_a_byte", "\x9b" "2J", "\\x9b2J", ""},
-        Quoted{"u_0085_next_line", "\xc2\x85", "\\xc2\\x85", ""},
-        Quoted{"c1_last", "\xc2\x9f", "\\xc2\\x9f", ""},
-        Quoted{"after_c1_prints", "\xc2\xa1", "\xc2\xa1", ""},
+        QuotedCase{"c1_as_utf8", "\xc2\x9b" "2J", "\\xc2\\x9b2J", ""},
+        QuotedCase{"c1_as_a_byte", "\x9b" "2J", "\\x9b2J", ""},
+        QuotedCase{"u_0085_next_line", "\xc2\x85", "\\xc2\\x85", ""},
+        QuotedCase{"c1_last", "\xc2\x9f", "\\xc2\\x9f", ""},
+        QuotedCase{"after_c1_prints", "\xc2\xa1", "\xc2\xa1", ""},
         // Characters that look like a blank: the space separators.
-        Quoted{"no_break_space", "\xc2\xa0", "\\xc2\\xa0", ""},
-        Quoted{"ideographic_space", "\xe3\x80\x80" "a", "\\xe3\\x80\\x80a", ""},
-        Quoted{"narrow_no_break_space", "\xe2\x80\xaf", "\\xe2\\x80\\xaf", ""},
+        QuotedCase{"no_break_space", "\xc2\xa0", "\\xc2\\xa0", ""},
+        QuotedCase{"ideographic_space", "\xe3\x80\x80" "a", "\\xe3\\x80\\x80a", ""},
+        QuotedCase{"narrow_no_break_space", "\xe2\x80\xaf", "\\xe2\\x80\\xaf", ""},
         // Ignorable characters that print nothing: Hangul fillers,
         // variation selectors, the reserved U+2065 and U+E0000.
-        Quoted{"hangul_filler", "\xe3\x85\xa4", "\\xe3\\x85\\xa4", ""},
-        Quoted{"hangul_choseong_filler", "\xe1\x85\x9f", "\\xe1\\x85\\x9f", ""},
-        Quoted{"halfwidth_hangul_filler", "\xef\xbe\xa0", "\\xef\\xbe\\xa0", ""},
-        Quoted{"variation_selector_16", "\xef\xb8\x8f", "\\xef\\xb8\\x8f", ""},
-        Quoted{"variation_selector_256", "\xf3\xa0\x87\xaf", "\\xf3\\xa0\\x87\\xaf", ""},
-        Quoted{"combining_grapheme_joiner", "\xcd\x8f", "\\xcd\\x8f", ""},
-        Quoted{"reserved_u_2065", "\xe2\x81\xa5", "\\xe2\\x81\\xa5", ""},
-        Quoted{"reserved_u_e0000", "\xf3\xa0\x80\x80", "\\xf3\\xa0\\x80\\x80", ""},
-        Quoted{"after_the_ignorables_prints", "\xf3\xa1\x80\x80", "\xf3\xa1\x80\x80", ""},
+        QuotedCase{"hangul_filler", "\xe3\x85\xa4", "\\xe3\\x85\\xa4", ""},
+        QuotedCase{"hangul_choseong_filler", "\xe1\x85\x9f", "\\xe1\\x85\\x9f", ""},
+        QuotedCase{"halfwidth_hangul_filler", "\xef\xbe\xa0", "\\xef\\xbe\\xa0", ""},
+        QuotedCase{"variation_selector_16", "\xef\xb8\x8f", "\\xef\\xb8\\x8f", ""},
+        QuotedCase{"variation_selector_256", "\xf3\xa0\x87\xaf", "\\xf3\\xa0\\x87\\xaf", ""},
+        QuotedCase{"combining_grapheme_joiner", "\xcd\x8f", "\\xcd\\x8f", ""},
+        QuotedCase{"reserved_u_2065", "\xe2\x81\xa5", "\\xe2\\x81\\xa5", ""},
+        QuotedCase{"reserved_u_e0000", "\xf3\xa0\x80\x80", "\\xf3\\xa0\\x80\\x80", ""},
+        QuotedCase{"after_the_ignorables_prints", "\xf3\xa1\x80\x80", "\xf3\xa1\x80\x80", ""},
         // Characters that print nothing or turn the text around.
-        Quoted{"soft_hyphen", "\xc2\xad", "\\xc2\\xad", ""},
-        Quoted{"byte_order_mark", "\xef\xbb\xbf" "1 2", "\\xef\\xbb\\xbf1", " 2"},
-        Quoted{"zero_width_space", "a\xe2\x80\x8b" "b", "a\\xe2\\x80\\x8bb", ""},
-        Quoted{"right_to_left_override", "\xe2\x80\xae" "cba", "\\xe2\\x80\\xaecba", ""},
-        Quoted{"line_separator", "\xe2\x80\xa8", "\\xe2\\x80\\xa8", ""},
-        Quoted{"paragraph_separator", "\xe2\x80\xa9", "\\xe2\\x80\\xa9", ""},
-        Quoted{"arabic_letter_mark", "\xd8\x9c", "\\xd8\\x9c", ""},
-        Quoted{"tag_character", "\xf3\xa0\x80\x81", "\\xf3\\xa0\\x80\\x81", ""},
-        Quoted{"hieroglyph_format_control_of_15_0", "\xf0\x93\x90\xbf", "\\xf0\\x93\\x90\\xbf", ""},
-        Quoted{"after_the_last_range_prints", "\xf0\x93\x91\x80", "\xf0\x93\x91\x80", ""},
+        QuotedCase{"soft_hyphen", "\xc2\xad", "\\xc2\\xad", ""},
+        QuotedCase{"byte_order_mark", "\xef\xbb\xbf" "1 2", "\\xef\\xbb\\xbf1", " 2"},
+        QuotedCase{"zero_width_space", "a\xe2\x80\x8b" "b", "a\\xe2\\x80\\x8bb", ""},
+        QuotedCase{"right_to_left_override", "\xe2\x80\xae" "cba", "\\xe2\\x80\\xaecba", ""},
+        QuotedCase{"line_separator", "\xe2\x80\xa8", "\\xe2\\x80\\xa8", ""},
+        QuotedCase{"paragraph_separator", "\xe2\x80\xa9", "\\xe2\\x80\\xa9", ""},
+        QuotedCase{"arabic_letter_mark", "\xd8\x9c", "\\xd8\\x9c", ""},
+        QuotedCase{"tag_character", "\xf3\xa0\x80\x81", "\\xf3\\xa0\\x80\\x81", ""},
+        QuotedCase{"hieroglyph_format_control_of_15_0", "\xf0\x93\x90\xbf", "\\xf0\\x93\\x90\\xbf", ""},
+        QuotedCase{"after_the_last_range_prints", "\xf0\x93\x91\x80", "\xf0\x93\x91\x80", ""},
         // Malformed UTF-8: each byte of it escaped, what follows read afresh.
-        Quoted{"lone_continuation", "\x80" "a", "\\x80a", ""},
-        Quoted{"cut_short", "\xe2\x82" "a", "\\xe2\\x82a", ""},
-        Quoted{"cut_short_by_the_end", "\xe2\x82", "\\xe2\\x82", ""},
-        Quoted{"cut_short_by_a_blank", "\xe2\x82 x", "\\xe2\\x82", " x"},
-        Quoted{"overlong", "\xc0\xaf\xe0\x80\xaf", "\\xc0\\xaf\\xe0\\x80\\xaf", ""},
-        Quoted{"surrogate", "\xed\xa0\x80", "\\xed\\xa0\\x80", ""},
-        Quoted{"past_u_10ffff", "\xf4\x90\x80\x80", "\\xf4\\x90\\x80\\x80", ""},
-        Quoted{"f5_and_ff", "\xf5\xff", "\\xf5\\xff", ""},
+        QuotedCase{"lone_continuation", "\x80" "a", "\\x80a", ""},
+        QuotedCase{"cut_short", "\xe2\x82" "a", "\\xe2\\x82a", ""},
+        QuotedCase{"cut_short_by_the_end", "\xe2\x82", "\\xe2\\x82", ""},
+        QuotedCase{"cut_short_by_a_blank", "\xe2\x82 x", "\\xe2\\x82", " x"},
+        QuotedCase{"overlong", "\xc0\xaf\xe0\x80\xaf", "\\xc0\\xaf\\xe0\\x80\\xaf", ""},
+        QuotedCase{"surrogate", "\xed\xa0\x80", "\\xed\\xa0\\x80", ""},
+        QuotedCase{"past_u_10ffff", "\xf4\x90\x80\x80", "\\xf4\\x90\\x80\\x80", ""},
+        QuotedCase{"f5_and_ff", "\xf5\xff", "\\xf5\\xff", ""},
         // At most 20 characters, each written as itself or as its escape.
-        Quoted{"twenty_characters", "abcdefghijklmnopqrstuvwxyz", "abcdefghijklmnopqrst", "uvwxyz"},
-        Quoted{"a_character_across_the_20th_byte", a19 + "\xc3\xa9" "b", a19 + "\xc3\xa9", "b"},
-        Quoted{"twenty_two_byte_characters", repeat("\xc3\xa9", 21), repeat("\xc3\xa9", 20), "\xc3\xa9"},
-        Quoted{"twenty_control_bytes", std::string(25, '\x01'), repeat("\\x01", 20), std::string(5, '\x01')},
+        QuotedCase{"twenty_characters", "abcdefghijklmnopqrstuvwxyz", "abcdefghijklmnopqrst", "uvwxyz", true},
+        // Twenty that end the word are all of it: not cut.
+        QuotedCase{"twenty_characters_then_a_blank", "abcdefghijklmnopqrst u", "abcdefghijklmnopqrst", " u"},
+        QuotedCase{"twenty_characters_then_the_end", "abcdefghijklmnopqrst", "abcdefghijklmnopqrst", ""},
+        QuotedCase{"a_character_across_the_20th_byte", a19 + "\xc3\xa9" "b", a19 + "\xc3\xa9", "b", true},
+        QuotedCase{"twenty_two_byte_characters", repeat("\xc3\xa9", 21), repeat("\xc3\xa9", 20), "\xc3\xa9", true},
+        QuotedCase{"twenty_control_bytes", std::string(25, '\x01'), repeat("\\x01", 20), std::string(5, '\x01'), true},
         // The most room any input takes: 20 invisible characters of 4 bytes.
-        Quoted{"twenty_four_byte_invisibles", repeat("\xf3\xa0\x80\x81", 21), repeat("\\xf3\\xa0\\x80\\x81", 20),
-               "\xf3\xa0\x80\x81"},
-        Quoted{"malformed_bytes_count_one_each", a19 + "\xe2\x82" "a", a19 + "\\xe2", "a"},
+        QuotedCase{"twenty_four_byte_invisibles", repeat("\xf3\xa0\x80\x81", 21), repeat("\\xf3\\xa0\\x80\\x81", 20),
+               "\xf3\xa0\x80\x81", true},
+        // The second byte of a malformed pair is past the twentieth: cut.
+        QuotedCase{"malformed_bytes_count_one_each", a19 + "\xe2\x82" "a", a19 + "\\xe2", "a", true},
+        QuotedCase{"malformed_bytes_to_the_twentieth", a19 + "\xe2 a", a19 + "\\xe2", " a"},
         // A code page's console: bytes 80h..FFh are characters of it.
-        Quoted{"code_page_high_bytes", "\x9b\xe2\x80\xae\xff", "\x9b\xe2\x80\xae\xff", "", Charset::code_page},
-        Quoted{"code_page_controls", "\x1b\x7f", "\\x1b\\x7f", "", Charset::code_page},
-        Quoted{"code_page_cut_by_bytes", a19 + "\xc3\xa9", a19 + "\xc3", "\xa9", Charset::code_page}),
-    [](const testing::TestParamInfo<Quoted>& row) { return std::string(row.param.name); });
+        QuotedCase{"code_page_high_bytes", "\x9b\xe2\x80\xae\xff", "\x9b\xe2\x80\xae\xff", "", false, Charset::code_page},
+        QuotedCase{"code_page_controls", "\x1b\x7f", "\\x1b\\x7f", "", false, Charset::code_page},
+        QuotedCase{"code_page_cut_by_bytes", a19 + "\xc3\xa9", a19 + "\xc3", "\xa9", true, Charset::code_page}),
+    [](const testing::TestParamInfo<QuotedCase>& row) { return std::string(row.param.name); });
 
 TEST(QuoteWord, BeginsWithWhatTheScanTook) {
   struct Case {
     const char* taken;
+    bool taken_more;  // the scan took more than it kept
     const char* input;
     const char* shown;
+    bool cut;
+    const char* rest;
   };
   const Case cases[] = {
-      {"+", "x y", "+x"},
-      {"-12", ".5\n", "-12.5"},
-      {"3", "\xc2\xa0" "4", "3\\xc2\\xa04"},
-      // Twenty taken are all that is shown; the input is not read.
-      {"12345678901234567890", "x", "12345678901234567890"},
-      {"1234567890123456789", "\xe2\x80\xae" "x", "1234567890123456789\\xe2\\x80\\xae"},
+      {"+", false, "x y", "+x", false, " y"},
+      {"-12", false, ".5\n", "-12.5", false, "\n"},
+      {"3", false, "\xc2\xa0" "4", "3\\xc2\\xa04", false, ""},
+      // Twenty taken are all that is shown; the byte after them tells
+      // whether the word was cut, and stays unread.
+      {"12345678901234567890", false, "x", "12345678901234567890", true, "x"},
+      {"12345678901234567890", false, " x", "12345678901234567890", false, " x"},
+      {"12345678901234567890", false, "", "12345678901234567890", false, ""},
+      // Digits taken past the twenty the scan keeps: cut, whatever follows.
+      {"12345678901234567890", true, " x", "12345678901234567890", true, " x"},
+      {"1234567890123456789", false, "\xe2\x80\xae" "x", "1234567890123456789\\xe2\\x80\\xae", true, "x"},
   };
   for (const Case& c : cases) {
     ByteSource in(c.input, std::strlen(c.input));
     char room[quoted_room];
-    EXPECT_EQ(std::string(quote_word(in, c.taken, Charset::utf8, room)), c.shown) << c.taken << c.input;
+    const Quoted quoted = quote_word(in, c.taken, Charset::utf8, room, c.taken_more);
+    EXPECT_EQ(std::string(quoted.text), c.shown) << c.taken << c.input;
+    EXPECT_EQ(quoted.cut, c.cut) << c.taken << c.input;
+    std::string rest;
+    for (int byte = in.get(); byte >= 0; byte = in.get()) rest += static_cast<char>(byte);
+    EXPECT_EQ(rest, c.rest) << c.taken << c.input;
+  }
+}
+
+// An argument is quoted whole, blanks and all: a space stands as itself,
+// the other blanks are controls; past twenty characters it is cut.
+TEST(QuoteArgument, EscapesAsAWordDoesButToItsEnd) {
+  struct Case {
+    const char* argument;
+    Charset charset;
+    const char* shown;
+    bool cut;
+  };
+  const Case cases[] = {
+      {"-x", Charset::utf8, "-x", false},
+      {"", Charset::utf8, "", false},
+      {"a b", Charset::utf8, "a b", false},
+      {"a\tb\nc\r", Charset::utf8, "a\\x09b\\x0ac\\x0d", false},
+      // A terminal's title and a cleared screen, had it been written as it is.
+      {"\x1b]0;owned\a\x1b[2J", Charset::utf8, "\\x1b]0;owned\\x07\\x1b[2J", false},
+      {"\xe2\x80\xae" "1,2,3", Charset::utf8, "\\xe2\\x80\\xae1,2,3", false},
+      {"\xc3\xa9t\xc3\xa9", Charset::utf8, "\xc3\xa9t\xc3\xa9", false},
+      {"\xc3\xa9", Charset::code_page, "\xc3\xa9", false},
+      {"\x9b" "2J", Charset::utf8, "\\x9b2J", false},
+      {"--a-very-long-option-indeed", Charset::utf8, "--a-very-long-option", true},
+      {"--an-option-of-twent", Charset::utf8, "--an-option-of-twent", false},
+  };
+  for (const Case& c : cases) {
+    char room[quoted_room];
+    const Quoted quoted = quote_argument(c.argument, c.charset, room);
+    EXPECT_EQ(std::string(quoted.text), c.shown) << c.argument;
+    EXPECT_EQ(quoted.cut, c.cut) << c.argument;
   }
 }
 
@@ -164,7 +216,7 @@ TEST(QuoteWord, TakesOverlongAndSurrogateFormsAsMalformedAfterEveryLead) {
         const std::string input = bytes + filler;
         ByteSource in(input.data(), input.size());
         char room[quoted_room];
-        const std::string shown(quote_word(in, "", Charset::utf8, room));
+        const std::string shown(quote_word(in, "", Charset::utf8, room).text);
         const auto fillers = static_cast<std::size_t>(std::count(shown.begin(), shown.end(), 'z'));
         EXPECT_EQ(fillers, well_formed ? 19 : 20 - std::min<std::size_t>(bytes.size(), 20))
             << std::hex << lead << ' ' << second << ' ' << rest;
@@ -232,7 +284,7 @@ TEST(InvisibleRanges, AreEscapedAtTheirEndsAndNothingBeside) {
     const std::string text = utf8(cp);
     ByteSource in(text.data(), text.size());
     char room[quoted_room];
-    return quote_word(in, "", Charset::utf8, room).substr(0, 2) == "\\x";
+    return quote_word(in, "", Charset::utf8, room).text.substr(0, 2) == "\\x";
   };
   // C0 and C1 controls, and DEL, are escaped whatever the database says.
   const auto hidden = [&db](std::uint32_t cp) { return cp < 0x20 || (cp >= 0x7F && cp <= 0x9F) || db.invisible[cp]; };
@@ -326,8 +378,11 @@ INSTANTIATE_TEST_SUITE_P(
         BatchCase{"nothing", "", 0, BatchEnd::input_end, ""},
         BatchCase{"blanks_only", " \n\t\r\n", 0, BatchEnd::input_end, ""},
         BatchCase{"whole_triples", "1 2 3\n1\n2\n3", 2, BatchEnd::input_end, ""},
-        BatchCase{"short_by_one", "1 2 3\n1 2\n", 1, BatchEnd::bad_input, "|the input ends after 2 of a triple's 3 values"},
-        BatchCase{"short_by_two", "1 2 3 1", 1, BatchEnd::bad_input, "|the input ends after 1 of a triple's 3 values"},
+        BatchCase{"short_by_one", "1 2 3\n1 2\n", 1, BatchEnd::bad_input, "|line 2: the input ends after 2 of a triple's 3 values"},
+        BatchCase{"short_by_two", "1 2 3 1", 1, BatchEnd::bad_input, "|line 1: the input ends after 1 of a triple's 3 values"},
+        // The line said is the one where the triple began.
+        BatchCase{"short_across_lines", "1 2 3\n\n1\n2\n", 1, BatchEnd::bad_input,
+                  "|line 3: the input ends after 2 of a triple's 3 values"},
         BatchCase{"bad_on_line_1", "x", 0, BatchEnd::bad_input, not_x},
         // Every digit of the line number.
         BatchCase{"bad_on_line_10", std::string(9, '\n') + "x", 0, BatchEnd::bad_input, "|line 10: 'x' is not a number"},
@@ -349,7 +404,19 @@ INSTANTIATE_TEST_SUITE_P(
         BatchCase{"a_no_break_space", "1 2 3\xc2\xa0" "4", 0, BatchEnd::bad_input,
                   "|line 1: '3\\xc2\\xa04' is not a number"},
         BatchCase{"long_digits_going_on", "1 2 -123456789012345678901234567890x", 0, BatchEnd::bad_input,
-                  "|line 1: '-1234567890123456789' is not a number"},
+                  "|line 1: '-1234567890123456789'... is not a number"},
+        // A word cut at twenty characters is marked, outside its quotes; one
+        // of twenty is whole.
+        BatchCase{"a_long_word_cut", "abcdefghijklmnopqrstuvwxyz", 0, BatchEnd::bad_input,
+                  "|line 1: 'abcdefghijklmnopqrst'... is not a number"},
+        BatchCase{"a_word_of_twenty", "abcdefghijklmnopqrst", 0, BatchEnd::bad_input,
+                  "|line 1: 'abcdefghijklmnopqrst' is not a number"},
+        BatchCase{"a_word_that_looks_cut", "abc'...", 0, BatchEnd::bad_input, "|line 1: 'abc'...' is not a number"},
+        // A line ends at LF, CR or CR LF, each one line end.
+        BatchCase{"lines_ended_by_cr", "\r\rx", 0, BatchEnd::bad_input, "|line 3: 'x' is not a number"},
+        BatchCase{"cr_lf_is_one_line_end", "1 2 3\r\n\r\nx", 1, BatchEnd::bad_input, "|line 3: 'x' is not a number"},
+        BatchCase{"lf_cr_is_two", "\n\rx", 0, BatchEnd::bad_input, "|line 3: 'x' is not a number"},
+        BatchCase{"a_word_ended_by_cr", "1 2 x\r\n", 0, BatchEnd::bad_input, not_x},
         BatchCase{"a_sign_alone", "1 2 3 4 -\n", 1, BatchEnd::bad_input, "|line 1: '-' is not a number"},
         BatchCase{"a_sign_before_a_letter", "+x", 0, BatchEnd::bad_input, "|line 1: '+x' is not a number"},
         BatchCase{"byte_order_mark", "\xef\xbb\xbf" "1 2 3\n", 0, BatchEnd::bad_input,
@@ -377,7 +444,14 @@ INSTANTIATE_TEST_SUITE_P(
         BatchCase{"dropping_a_triple_begun_on_a_line_before", "1 2\n x\n1 2 3", 1, BatchEnd::bad_input,
                   "|line 2: 'x' is not a number; 1 2 from line 1 dropped with it", 0, true},
         BatchCase{"dropping_values_as_read", "40000\n\n-32768 3.5\n1 2 3", 1, BatchEnd::bad_input,
-                  "|line 3: '3.5' is not a number; -25536 -32768 from line 1 dropped with it", 0, true},
+                  "|line 3: '3.5' is not a number; -25536 from line 1 dropped with it", 0, true},
+        // Only the values that stood on an earlier line, each with its own.
+        BatchCase{"dropping_a_value_of_the_bad_words_line_unnamed", "8\n9 y\n", 0, BatchEnd::bad_input,
+                  "|line 2: 'y' is not a number; 8 from line 1 dropped with it", 0, true},
+        BatchCase{"dropping_values_from_two_lines", "1\n-2\nx\n", 0, BatchEnd::bad_input,
+                  "|line 3: 'x' is not a number; 1 from line 1 and -2 from line 2 dropped with it", 0, true},
+        BatchCase{"dropping_values_from_lines_ended_by_cr", "1\r\r2\rx\r", 0, BatchEnd::bad_input,
+                  "|line 4: 'x' is not a number; 1 from line 1 and 2 from line 3 dropped with it", 0, true},
         BatchCase{"dropping_a_value_from_the_line_before", "1 2 3 1\n2 3 1\ny\n1 2 3\n", 3, BatchEnd::bad_input,
                   "|line 3: 'y' is not a number; 1 from line 2 dropped with it", 0, true},
         BatchCase{"a_triple_begun_on_its_own_line_names_none", "1 2 3\n1 x\n", 1, BatchEnd::bad_input,
@@ -387,7 +461,16 @@ INSTANTIATE_TEST_SUITE_P(
         BatchCase{"counting_the_line_dropped", "x 1\n\ny", 0, BatchEnd::bad_input,
                   "|line 1: 'x' is not a number|line 3: 'y' is not a number", 0, true},
         BatchCase{"going_on_to_a_short_end", "x\n1 2", 0, BatchEnd::bad_input,
-                  "|line 1: 'x' is not a number|the input ends after 2 of a triple's 3 values", 0, true},
+                  "|line 1: 'x' is not a number|line 2: the input ends after 2 of a triple's 3 values", 0, true},
+        // Going on at the line after a lone CR, and after a CR LF, counted once.
+        BatchCase{"going_on_after_a_cr", "1 2 3\rx\r1 2 3\r1 2 3\r", 3, BatchEnd::bad_input,
+                  "|line 2: 'x' is not a number", 0, true},
+        BatchCase{"dropping_a_line_ended_by_cr", "1 x 3\r1 2 3\ry", 1, BatchEnd::bad_input,
+                  "|line 1: 'x' is not a number|line 3: 'y' is not a number", 0, true},
+        BatchCase{"going_on_after_a_cr_lf", "x 5\r\n1 2 3\r\ny\r\n", 1, BatchEnd::bad_input,
+                  "|line 1: 'x' is not a number|line 3: 'y' is not a number", 0, true},
+        BatchCase{"going_on_after_a_cut_word", "abcdefghijklmnopqrstuvwxyz 1\n1 2 3\n", 1, BatchEnd::bad_input,
+                  "|line 1: 'abcdefghijklmnopqrst'... is not a number", 0, true},
         BatchCase{"going_on_to_a_failed_read", "x\n1 2 3\n", 1, BatchEnd::read_error, not_x, EIO, true},
         BatchCase{"a_failed_read_in_the_line_dropped", "x 1 2", 0, BatchEnd::read_error, not_x, EIO, true},
         BatchCase{"going_on_with_nothing_bad", "1 2 3\n", 1, BatchEnd::input_end, "", 0, true}),
@@ -565,6 +648,10 @@ TEST(Batch, RowsCarryTheValuesAsRead) {
 TEST(Decimal, WritesEveryDigit) {
   for (const std::uint32_t n : {0u, 7u, 10u, 12u, 100u, 4294967295u}) {
     char digits[10];
+    EXPECT_EQ(std::string(decimal(n, digits)), std::to_string(n));
+  }
+  for (const std::uint64_t n : {std::uint64_t{0}, std::uint64_t{1} << 32, ~std::uint64_t{0}}) {
+    char digits[whole_room];
     EXPECT_EQ(std::string(decimal(n, digits)), std::to_string(n));
   }
 }

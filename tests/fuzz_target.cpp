@@ -136,17 +136,19 @@ bool begins_a_character(const std::uint8_t* p, std::size_t k, std::size_t n) {
 
 // The quoted word from `at` as the rules say it: blanks end it; at most 20
 // characters; printable ASCII and UTF-8 that prints as itself, other bytes
-// as \xNN, the bytes of a malformed sequence one character each. `touched`
-// is set when the quoting looks past the data's end.
+// as \xNN, the bytes of a malformed sequence one character each; a word
+// that goes on past them marked with "..." after its closing quote.
+// `touched` is set when the quoting looks past the data's end.
 std::string quote_by_the_rules(const std::uint8_t* data, std::size_t size, std::size_t at, bool& touched) {
   const auto is_blank = [](std::uint8_t b) { return b == ' ' || (b >= '\t' && b <= '\r'); };
   const auto escape = [](std::uint8_t b) {
     static const char hex[] = "0123456789abcdef";
     return std::string{'\\', 'x', hex[b >> 4], hex[b & 15]};
   };
-  std::string out;
+  std::string out = "'";
   int characters = 0;
-  while (characters != 20) {
+  bool cut = false;
+  while (characters != 20 && !cut) {
     if (at == size) {
       touched = true;
       break;
@@ -175,10 +177,16 @@ std::string quote_by_the_rules(const std::uint8_t* data, std::size_t size, std::
       ++characters;
       continue;
     }
-    for (std::size_t i = 0; i != (k == 0 ? 1 : k) && characters != 20; ++i, ++characters) out += escape(data[at + i]);
+    std::size_t i = 0;
+    for (; i != (k == 0 ? 1 : k) && characters != 20; ++i, ++characters) out += escape(data[at + i]);
+    cut = i != (k == 0 ? 1 : k);
     at += k == 0 ? 1 : k;
   }
-  return out;
+  if (characters == 20 && !cut) {
+    if (at == size) touched = true;
+    cut = at != size && !is_blank(data[at]);
+  }
+  return out + (cut ? "'..." : "'");
 }
 
 struct ModelBatch {
@@ -195,14 +203,17 @@ struct ModelBatch {
 ModelBatch batch_by_the_rules(const std::uint8_t* data, std::size_t size, bool fails, bool keep_going) {
   const auto is_blank = [](std::uint8_t b) { return b == ' ' || (b >= '\t' && b <= '\r'); };
   const auto is_digit = [](std::uint8_t b) { return b >= '0' && b <= '9'; };
+  // Lines end at CR, at LF, and at CR LF, once.
   const auto line_of = [data](std::size_t at) {
     long line = 1;
-    for (std::size_t j = 0; j != at; ++j) line += data[j] == '\n' ? 1 : 0;
+    for (std::size_t j = 0; j != at; ++j) {
+      if (data[j] == '\r' || (data[j] == '\n' && (j == 0 || data[j - 1] != '\r'))) ++line;
+    }
     return line;
   };
   ModelBatch m;
   std::vector<long long> triple;
-  long triple_line = 0;
+  std::vector<long> triple_lines;  // the line of each value of the triple begun
   bool bad = false;
   std::size_t i = 0;
   for (;;) {
@@ -214,7 +225,8 @@ ModelBatch batch_by_the_rules(const std::uint8_t* data, std::size_t size, bool f
       }
       if (!triple.empty()) {
         bad = true;
-        m.said += "|the input ends after " + std::to_string(triple.size()) + " of a triple's 3 values";
+        m.said += "|line " + std::to_string(triple_lines[0]) + ": the input ends after " +
+                  std::to_string(triple.size()) + " of a triple's 3 values";
       }
       m.end = bad ? BatchEnd::bad_input : BatchEnd::input_end;
       return m;
@@ -238,24 +250,25 @@ ModelBatch batch_by_the_rules(const std::uint8_t* data, std::size_t size, bool f
       }
       const long line = line_of(start);
       bad = true;
-      m.said += "|line " + std::to_string(line) + ": '" + word + "' is not a number";
-      if (keep_going && !triple.empty() && triple_line != line) {
-        m.said += ";";
-        for (const long long value : triple) {
-          m.said += ' ';
-          m.said += std::to_string(value);
+      m.said += "|line " + std::to_string(line) + ": " + word + " is not a number";
+      // Each value from an earlier line, grouped by the line it stood on.
+      std::string dropped;
+      for (std::size_t k = 0; keep_going && k != triple.size() && triple_lines[k] != line; ++k) {
+        dropped += k == 0 ? "; " : triple_lines[k] == triple_lines[k - 1] ? " " : " and ";
+        dropped += std::to_string(triple[k]);
+        if (k + 1 == triple.size() || triple_lines[k + 1] != triple_lines[k]) {
+          dropped += " from line " + std::to_string(triple_lines[k]);
         }
-        m.said += " from line ";
-        m.said += std::to_string(triple_line);
-        m.said += " dropped with it";
       }
+      if (!dropped.empty()) m.said += dropped + " dropped with it";
       if (!keep_going) {
         m.end = BatchEnd::bad_input;
         return m;
       }
       triple.clear();
+      triple_lines.clear();
       i = start;
-      while (i != size && data[i] != '\n') ++i;
+      while (i != size && data[i] != '\n' && data[i] != '\r') ++i;
       if (i == size && fails) {
         m.end = BatchEnd::read_error;
         return m;
@@ -271,11 +284,12 @@ ModelBatch batch_by_the_rules(const std::uint8_t* data, std::size_t size, bool f
     const std::string digits(data + lead, data + i);
     const bool huge = digits.size() > 10 || (digits.size() == 10 && digits >= "4294967296");
     long long number = huge ? (minus ? -2147483648LL : 2147483647LL) : std::stoll(digits) * (minus ? -1 : 1);
-    if (triple.empty()) triple_line = line_of(start);
+    triple_lines.push_back(line_of(start));
     triple.push_back(wrap16(number));
     if (triple.size() == 3) {
       m.triples.push_back({triple[0], triple[1], triple[2]});
       triple.clear();
+      triple_lines.clear();
     }
   }
 }

@@ -571,8 +571,12 @@ INSTANTIATE_TEST_SUITE_P(
                     BadBatch{"1 2 \xef\xb8\x8fx\n", "", "line 1: '\\xef\\xb8\\x8fx' is not a number"},
                     BadBatch{"1 2 \xc2\xa0" "3\n", "", "line 1: '\\xc2\\xa03' is not a number"},
                     BadBatch{"abc", "", "line 1: 'abc' is not a number"},
-                    // At most 20 characters of the word; a control byte as \xNN.
-                    BadBatch{"\n\nabcdefghijklmnopqrstuvwxyz\n", "", "line 3: 'abcdefghijklmnopqrst' is not a number"},
+                    // At most 20 characters of the word, marked when cut; a
+                    // control byte as \xNN.
+                    BadBatch{"\n\nabcdefghijklmnopqrstuvwxyz\n", "", "line 3: 'abcdefghijklmnopqrst'... is not a number"},
+                    // Lines that end at CR, and at CR LF, once.
+                    BadBatch{"1 2 3\r1\rx\r", row_123, "line 3: 'x' is not a number"},
+                    BadBatch{"1 2 3\r\n1\r\nx\r\n", row_123, "line 3: 'x' is not a number"},
                     BadBatch{"1 2 \x1b[31m\n", "", "line 1: '\\x1b[31m' is not a number"},
                     BadBatch{std::string("1 \0 3", 5), "", "line 1: '\\x00' is not a number"},
                     BadBatch{"\xc3\xa9t\xc3\xa9", "", "line 1: '\xc3\xa9t\xc3\xa9' is not a number"},
@@ -581,7 +585,7 @@ INSTANTIATE_TEST_SUITE_P(
                     // 20 characters, not 20 bytes: a character across the 20th
                     // byte stays whole, and 20 controls are 80 bytes written.
                     BadBatch{std::string(19, 'a') + "\xc3\xa9" "b", "",
-                             "line 1: '" + std::string(19, 'a') + "\xc3\xa9' is not a number"},
+                             "line 1: '" + std::string(19, 'a') + "\xc3\xa9'... is not a number"},
                     BadBatch{std::string(20, '\x01'), "",
                              "line 1: '\\x01\\x01\\x01\\x01\\x01\\x01\\x01\\x01\\x01\\x01\\x01\\x01\\x01\\x01\\x01\\x01\\x01\\x01\\x01\\x01' is not a number"},
                     // DEL, a C1 control (a terminal's CSI) alone and as UTF-8,
@@ -593,8 +597,8 @@ INSTANTIATE_TEST_SUITE_P(
                     BadBatch{"\xe2\x80\xae" "321", "", "line 1: '\\xe2\\x80\\xae321' is not a number"},
                     BadBatch{"12x", "", "line 1: '12x' is not a number"},
                     // The input ends inside a triple.
-                    BadBatch{"1 2 3\n4 5\n", row_123, "the input ends after 2 of a triple's 3 values"},
-                    BadBatch{"1 2 3 4", row_123, "the input ends after 1 of a triple's 3 values"}));
+                    BadBatch{"1 2 3\n4 5\n", row_123, "line 2: the input ends after 2 of a triple's 3 values"},
+                    BadBatch{"1 2 3 4", row_123, "line 1: the input ends after 1 of a triple's 3 values"}));
 
 struct WithOptions {
   const char* name;
@@ -662,7 +666,7 @@ INSTANTIATE_TEST_SUITE_P(
                     row_123 + row_123 + row_123,
                     "abceval: line 2: 'x' is not a number\nabceval: line 4: '+' is not a number\n", 1},
         WithOptions{"keep_going_to_a_short_end", {"--keep-going", "--batch"}, "x\n1 2",
-                    "", "abceval: line 1: 'x' is not a number\nabceval: the input ends after 2 of a triple's 3 values\n",
+                    "", "abceval: line 1: 'x' is not a number\nabceval: line 2: the input ends after 2 of a triple's 3 values\n",
                     1},
         WithOptions{"keep_going_with_nothing_bad", {"--batch", "--keep-going"}, "1 2 3\n", row_123, "", 0},
         // Going on past a word that goes on from a number, and past values
@@ -674,6 +678,14 @@ INSTANTIATE_TEST_SUITE_P(
                     "abceval: line 2: 'x' is not a number\n"
                     "abceval: line 5: 'y' is not a number; 8 9 from line 4 dropped with it\n",
                     1},
+        // Only values from an earlier line are named, with their line; a
+        // lone CR ends a line as LF does.
+        WithOptions{"keep_going_names_only_earlier_lines", {"--batch", "--keep-going"}, "8\n9 y\n", "",
+                    "abceval: line 2: 'y' is not a number; 8 from line 1 dropped with it\n", 1},
+        WithOptions{"keep_going_at_lone_crs", {"--batch", "--keep-going"}, "1 2 3\rx\r4 5 6\r7 8 9\r",
+                    row_123 + "4\t5\t6\t148.000000\t44.192760\t103.807236\n"
+                              "7\t8\t9\t382.000000\t111.727348\t270.272644\n",
+                    "abceval: line 2: 'x' is not a number\n", 1},
         WithOptions{"keep_going_exactly", {"--batch", "--keep-going", "--exact"}, "?\n150 150 150\n",
                     "150\t150\t150\t3928.000000\t38972.0078125\t-35044.0078125\n",
                     "abceval: line 1: '?' is not a number\n", 1}),

@@ -173,7 +173,7 @@ TEST_P(ScansWords, ANumberIsAWordOfItsOwn) {
       in.get();
       in.unget();
     }
-    std::uint32_t lines = 0;
+    abceval::Lines lines = 0;
     abceval::Taken taken{};
     taken.size = 99;  // as a scan before this one may have left it
     const abceval::Scan scan = abceval::scan_number(in, lines, &taken);
@@ -223,8 +223,8 @@ INSTANTIATE_TEST_SUITE_P(
 struct Triple {
   bool taken;
   std::int16_t values[3];
-  std::uint32_t at[3];
-  std::uint32_t lines;
+  abceval::Lines at[3];
+  abceval::Lines lines;
   int next;  // the byte after, -1 at the end
   abceval::ValueTexts texts;
 };

@@ -115,7 +115,7 @@ Arguments parse_arguments(int argc, const char* const* argv, bool slash_help) {
     const std::size_t length = whole_number_length(argument);
     if (length == 0) return refuse(Request::not_a_number, argument);
     ByteSource digits(argument, length);
-    std::uint32_t lines = 0;
+    Lines lines = 0;
     const Scan scan = scan_number(digits, lines);
     *slots[k] = scan.value;
     values.written[k] = scan.written;

@@ -47,6 +47,8 @@ std::string_view row_text(const std::int16_t* values, const Results& r, Decimals
 
 std::string_view decimal(std::uint32_t n, char (&digits)[10]) { return {digits, decimal_digits(n, digits)}; }
 
+std::string_view decimal(std::uint64_t n, char (&digits)[whole_room]) { return {digits, whole_digits(n, digits)}; }
+
 namespace {
 
 // A line that tells of bad input, made from its parts; they fit its room by
@@ -67,7 +69,7 @@ struct Message {
 }  // namespace
 
 BatchOutcome run_batch(ByteSource& in, Rows out, Said said, const BatchStyle& style) {
-  std::uint32_t lines = 0;
+  Lines lines = 0;
   bool bad = false;
   // The outcome, with a failed read's error number.
   const auto ended = [&in](BatchEnd end) { return BatchOutcome{end, end == BatchEnd::read_error ? in.error() : 0}; };
@@ -92,7 +94,7 @@ BatchOutcome run_batch(ByteSource& in, Rows out, Said said, const BatchStyle& st
     std::int16_t v[3] = {};
     int read = 0;
     Scan scan{};
-    std::uint32_t at[3] = {};  // the line of each value, counted from 0: a store, not a branch
+    Lines at[3] = {};  // the line of each value, counted from 0: a store, not a branch
 #if defined(ABCEVAL_BY_WORDS)
     // Nearly every triple at once, from the bytes already read, with the
     // values' texts as written; any other the number-by-number way, which
@@ -137,39 +139,50 @@ BatchOutcome run_batch(ByteSource& in, Rows out, Said said, const BatchStyle& st
       continue;
     }
     if (scan.found == Found::error) return ended(BatchEnd::read_error);
+    char digits[whole_room];
     if (scan.found == Found::end) {
       if (read == 0) return ended(bad ? BatchEnd::bad_input : BatchEnd::input_end);
+      // Said at the line where the triple began.
       const char count = static_cast<char>('0' + read);
-      const bool said_it =
-          said.say(said.context, Message{"the input ends after ", {&count, 1}, " of a triple's 3 values"});
+      const bool said_it = said.say(said.context, Message{"line ", decimal(at[0] + 1, digits), ": the input ends after ",
+                                                          {&count, 1}, " of a triple's 3 values"});
       return ended(said_it ? BatchEnd::bad_input : BatchEnd::write_error);
     }
-    char digits[10];
     char word[quoted_room];
-    const std::string_view quoted = quote_word(in, {taken.bytes, taken.size}, style.charset, word);
+    const Quoted quoted = quote_word(in, {taken.bytes, taken.size}, style.charset, word, taken.more);
     // The word may go on past the failed read: the failure is what to say.
     if (in.error() != 0) return ended(BatchEnd::read_error);
     bad = true;
-    Message line{"line ", decimal(lines + 1, digits), ": '", quoted, "' is not a number"};
-    // Going on, the values of a triple begun on an earlier line are dropped
-    // with the bad word: said, as they were read.
-    if (style.keep_going && read != 0 && at[0] != lines) {
-      for (int i = 0; i != read; ++i) {
-        line.add(i == 0 ? "; " : " ");
+    Message line{"line ", decimal(lines + 1, digits), ": '", quoted.text, "'", quoted.cut ? cut_mark : "",
+                 " is not a number"};
+    // Going on, the values of the triple begun that stood on an earlier line
+    // are dropped with the bad word: said, as they were read, each group
+    // with the line it stood on. (Those on the bad word's own line go with
+    // the rest of that line.)
+    if (style.keep_going) {
+      bool named = false;
+      for (int i = 0; i != read && at[i] != lines; ++i) {
+        line.add(i == 0 ? "; " : at[i] == at[i - 1] ? " " : " and ");
         if (v[i] < 0) line.add("-");
-        line.add(decimal(static_cast<std::uint32_t>(v[i] < 0 ? -v[i] : v[i]), digits));
+        char value[10];
+        line.add(decimal(static_cast<std::uint32_t>(v[i] < 0 ? -v[i] : v[i]), value));
+        // The line after the last value of a group.
+        if (i + 1 == read || at[i + 1] != at[i]) {
+          line.add(" from line ");
+          line.add(decimal(at[i] + 1, digits));
+        }
+        named = true;
       }
-      line.add(" from line ");
-      line.add(decimal(at[0] + 1, digits));
-      line.add(" dropped with it");
+      if (named) line.add(" dropped with it");
     }
     if (!said.say(said.context, line)) return ended(BatchEnd::write_error);
     if (!style.keep_going) return ended(BatchEnd::bad_input);
-    // The rest of the line goes with the triple begun; its line feed ends it.
+    // The rest of the line goes with the triple begun. Its line end is left
+    // for the next scan, which counts a CR LF as one.
     int byte = in.get();
-    while (byte >= 0 && byte != '\n') byte = in.get();
+    while (byte >= 0 && byte != '\n' && byte != '\r') byte = in.get();
     if (byte < 0 && in.error() != 0) return ended(BatchEnd::read_error);
-    if (byte == '\n') ++lines;
+    in.unget();
   }
 }
 

@@ -56,6 +56,7 @@ std::string_view row_text(const std::int16_t* values, const Results& r, Decimals
 
 // The decimal digits of n.
 std::string_view decimal(std::uint32_t n, char (&digits)[10]);
+std::string_view decimal(std::uint64_t n, char (&digits)[whole_room]);
 
 // What ended a batch.
 enum class BatchEnd : std::uint8_t {
@@ -65,11 +66,14 @@ enum class BatchEnd : std::uint8_t {
   write_error,  // a write of the rows failed
 };
 
-// The longest line that tells of bad input: "line ", ten digits, ": '",
-// the quoted word, "' is not a number", then at most two values dropped
-// ("; " and " " before each of six bytes at most), " from line ", ten
-// digits and " dropped with it".
-inline constexpr std::size_t batch_message_room = 5 + 10 + 3 + quoted_room + 17 + 2 * (2 + 6) + 11 + 10 + 16;
+// The longest line that tells of bad input: "line ", a line number's
+// twenty digits, ": '", the quoted word, "'", the cut mark, " is not a
+// number", then two values dropped from two lines ("; " or " and ", a sign
+// and five digits, " from line " and twenty digits, each) and " dropped
+// with it". The line at an early end is shorter: "line ", twenty digits,
+// ": the input ends after ", one digit and " of a triple's 3 values".
+inline constexpr std::size_t batch_message_room =
+    5 + 20 + 3 + quoted_room + 1 + cut_mark.size() + 16 + 2 * (5 + 6 + 11 + 20) + 16;
 
 struct BatchOutcome {
   BatchEnd end = BatchEnd::input_end;
@@ -82,7 +86,8 @@ struct BatchStyle {
   Decimals decimals;
   // At bad input, the line is said, the triple begun is dropped with the
   // rest of the line, and reading goes on at the next line. Values of that
-  // triple read on an earlier line are named in the line said.
+  // triple read on an earlier line are named in the line said, with the
+  // line each stood on.
   bool keep_going;
 };
 
@@ -90,8 +95,9 @@ struct BatchStyle {
 // row for each: the three values as read, then t1, t2 and t, separated by
 // tabs, then the line end. Each number is a word of its own: one that runs
 // on into something else (3.5, 12x) is bad input, quoted whole. The rows of
-// every whole triple before a failure are put first. Lines are counted by
-// line feeds.
+// every whole triple before a failure are put first. A line ends at a line
+// feed, a carriage return or the two together, and lines are counted in 64
+// bits.
 BatchOutcome run_batch(ByteSource& in, Rows out, Said said, const BatchStyle& style);
 
 }  // namespace abceval

@@ -72,16 +72,22 @@ Lead lead_of(int lead) {
 
 }  // namespace
 
-std::string_view quote_word(ByteSource& in, std::string_view taken, Charset charset, char (&room)[quoted_room]) {
+namespace {
+
+// quote_word's loop: up to a blank, where `blanks_end`, or to the end.
+Quoted quote(ByteSource& in, std::string_view taken, bool taken_more, Charset charset, bool blanks_end,
+             char (&room)[quoted_room]) {
   Writer out(room);
   // What was taken is a sign and digits: printable, one character a byte.
   std::size_t characters = taken.size() < quoted_characters ? taken.size() : quoted_characters;
   out.put(reinterpret_cast<const unsigned char*>(taken.data()), static_cast<int>(characters), false);
+  bool cut = taken_more || characters != taken.size();
+  const auto ends_word = [blanks_end](int byte) { return byte < 0 || (blanks_end && is_blank(byte)); };
   // characters <= quoted_characters, and each one wrote at most 16 bytes:
   // the room holds them.
-  for (int byte = characters != quoted_characters ? in.get() : -1; characters != quoted_characters;
-       byte = characters != quoted_characters ? in.get() : -1) {
-    if (byte < 0 || is_blank(byte)) {
+  while (!cut && characters != quoted_characters) {
+    const int byte = in.get();
+    if (ends_word(byte)) {
       in.unget();
       break;
     }
@@ -106,10 +112,11 @@ std::string_view quote_word(ByteSource& in, std::string_view taken, Charset char
       bytes[taken_bytes] = static_cast<unsigned char>(next);
     }
     if (!whole) {
-      // Each byte of a malformed sequence is a character of its own.
-      for (int i = 0; i != taken_bytes && characters != quoted_characters; ++i, ++characters) {
-        out.put(bytes + i, 1, true);
-      }
+      // Each byte of a malformed sequence is a character of its own; those
+      // past the last shown cut the word.
+      int i = 0;
+      for (; i != taken_bytes && characters != quoted_characters; ++i, ++characters) out.put(bytes + i, 1, true);
+      cut = i != taken_bytes;
       continue;
     }
     std::uint32_t code_point = bytes[0] & (0x7Fu >> taken_bytes);
@@ -118,7 +125,26 @@ std::string_view quote_word(ByteSource& in, std::string_view taken, Charset char
     out.put(bytes, taken_bytes, code_point <= 0x9F || is_invisible(code_point));
     ++characters;
   }
-  return {room, out.size()};
+  if (!cut && characters == quoted_characters) {
+    // All the room shows: cut if the word goes on.
+    cut = !ends_word(in.get());
+    in.unget();
+  }
+  return {{room, out.size()}, cut};
+}
+
+}  // namespace
+
+Quoted quote_word(ByteSource& in, std::string_view taken, Charset charset, char (&room)[quoted_room],
+                  bool taken_more) {
+  return quote(in, taken, taken_more, charset, true, room);
+}
+
+Quoted quote_argument(const char* argument, Charset charset, char (&room)[quoted_room]) {
+  std::size_t size = 0;
+  while (argument[size] != '\0') ++size;
+  ByteSource in(argument, size);
+  return quote(in, {}, false, charset, false, room);
 }
 
 }  // namespace abceval

@@ -40,15 +40,35 @@ extern const std::size_t invisible_range_count;
 // True for the code points of invisible_ranges.
 bool is_invisible(std::uint32_t code_point);
 
+// A word made safe to show, and whether it was cut: the input went on past
+// what it shows (more characters, or the bytes of one past the last shown).
+// Whoever shows a cut word marks it outside its quotes, where no input can
+// stand: a quoted text that was not cut is followed by its closing quote.
+struct Quoted {
+  std::string_view text;
+  bool cut;
+};
+
 // What stands in the input up to the next blank or its end, after `taken`
-// (what the scan took of the word: a sign, or a sign and digits), as a
-// terminal may show it: printable ASCII and well-formed UTF-8 characters
-// that print stand as themselves; every other byte (C0 and C1 controls,
-// DEL, malformed UTF-8, the bytes of an invisible character) is written as
-// \xNN. With Charset::code_page, bytes 80h..FFh stand as themselves, one
-// character each. At most quoted_characters characters are written, a
-// malformed byte counting as one; the blank that ends the word stays unread.
-std::string_view quote_word(ByteSource& in, std::string_view taken, Charset charset, char (&room)[quoted_room]);
+// (what the scan took of the word: a sign, or a sign and digits, of which
+// `taken_more` says that more were taken than it holds), as a terminal may
+// show it: printable ASCII and well-formed UTF-8 characters that print
+// stand as themselves; every other byte (C0 and C1 controls, DEL, malformed
+// UTF-8, the bytes of an invisible character) is written as \xNN. With
+// Charset::code_page, bytes 80h..FFh stand as themselves, one character
+// each. At most quoted_characters characters are written, a malformed byte
+// counting as one; the blank that ends the word stays unread, and so does
+// the byte after the last one taken of a cut word.
+Quoted quote_word(ByteSource& in, std::string_view taken, Charset charset, char (&room)[quoted_room],
+                  bool taken_more = false);
+
+// An argument of the command line, shown as quote_word shows a word, but
+// whole up to its end: a blank in it is a character of it (a space stands
+// as itself; the other blanks are controls, escaped).
+Quoted quote_argument(const char* argument, Charset charset, char (&room)[quoted_room]);
+
+// What marks a cut word, after its closing quote.
+inline constexpr std::string_view cut_mark = "...";
 
 // What the scan keeps of a word holds all that a quoted word shows of it.
 static_assert(Taken::room >= quoted_characters);

@@ -109,11 +109,11 @@ WordDigits digits_in_word(std::uint64_t w) {
 // line counted) where the bytes end before the number does, for the scan a
 // byte at a time to go on across the refill, to the end or a failed read;
 // and, for a batch, at a word that is no number, which that scan keeps.
-bool scan_in_place(ByteSource& in, std::uint32_t& lines, Taken* word, Scan& scan) {
+bool scan_in_place(ByteSource& in, Lines& lines, Taken* word, Scan& scan) {
   const unsigned char* p = in.first();
   const unsigned char* const end = in.last();
-  std::uint32_t line_feeds = 0;
-  for (; p != end && is_blank(*p); ++p) line_feeds += *p == '\n' ? 1 : 0;
+  Lines line_ends = 0;
+  for (int before = -1; p != end && is_blank(*p); before = *p++) line_ends += line_end_at(*p, before);
   if (p == end) return false;
   const SignTaken sign = sign_taken(*p);
   const unsigned minus = sign.minus;
@@ -143,7 +143,7 @@ bool scan_in_place(ByteSource& in, std::uint32_t& lines, Taken* word, Scan& scan
     scan = magnitude.number(static_cast<Sign>(minus));
   }
   in.skip_to(p);
-  lines += line_feeds;
+  lines += line_ends;
   return true;
 }
 
@@ -151,17 +151,22 @@ bool scan_in_place(ByteSource& in, std::uint32_t& lines, Taken* word, Scan& scan
 // function of its own, so that the scan in place, which a batch takes for
 // nearly every number, saves and restores no register that only this one
 // needs.
-[[gnu::noinline]] Scan scan_by_bytes(ByteSource& in, std::uint32_t& lines, Taken* word) {
+[[gnu::noinline]] Scan scan_by_bytes(ByteSource& in, Lines& lines, Taken* word) {
   int byte = in.get();
-  for (; is_blank(byte); byte = in.get()) lines += byte == '\n' ? 1 : 0;
+  for (int before = -1; is_blank(byte); before = byte, byte = in.get()) lines += line_end_at(byte, before);
   if (byte < 0) return {in.error() != 0 ? Found::error : Found::end, 0, {}};
 
   // What is taken of the word, kept where the word may turn out no number.
   Taken own;
   Taken& taken = word != nullptr ? *word : own;
   taken.size = 0;
+  taken.more = false;
   const auto take = [&taken](int b) {
-    if (taken.size != Taken::room) taken.bytes[taken.size++] = static_cast<char>(b);
+    if (taken.size == Taken::room) {
+      taken.more = true;
+      return;
+    }
+    taken.bytes[taken.size++] = static_cast<char>(b);
   };
 
   const bool minus = byte == '-';
@@ -192,7 +197,7 @@ bool scan_in_place(ByteSource& in, std::uint32_t& lines, Taken* word, Scan& scan
 
 }  // namespace
 
-Scan scan_number(ByteSource& in, std::uint32_t& lines, Taken* word) {
+Scan scan_number(ByteSource& in, Lines& lines, Taken* word) {
   Scan scan;
   if (scan_in_place(in, lines, word, scan)) return scan;
   return scan_by_bytes(in, lines, word);
@@ -200,13 +205,12 @@ Scan scan_number(ByteSource& in, std::uint32_t& lines, Taken* word) {
 
 #if defined(ABCEVAL_BY_WORDS)
 
-bool scan_triple(ByteSource& in, std::uint32_t& lines, std::int16_t (&values)[3], std::uint32_t (&at)[3],
-                 ValueTexts* texts) {
+bool scan_triple(ByteSource& in, Lines& lines, std::int16_t (&values)[3], Lines (&at)[3], ValueTexts* texts) {
   const unsigned char* p = in.first();
   const unsigned char* const end = in.last();
-  std::uint32_t line_feeds = lines;
+  Lines line_ends = lines;
   for (int i = 0; i != 3; ++i) {
-    for (; p != end && is_blank(*p); ++p) line_feeds += *p == '\n' ? 1 : 0;
+    for (int before = -1; p != end && is_blank(*p); before = *p++) line_ends += line_end_at(*p, before);
     // A sign and the word of eight bytes after it, in the bytes given.
     if (end - p < 9) return false;
     // The words after no sign and after one both loaded while the sign is
@@ -223,7 +227,7 @@ bool scan_triple(ByteSource& in, std::uint32_t& lines, std::int16_t (&values)[3]
     if (digits.count == 0 || !is_blank(p[digits.count])) return false;
     p += digits.count;
     values[i] = narrow({digits.value, Saturation::within, static_cast<Sign>(minus)});
-    at[i] = line_feeds;
+    at[i] = line_ends;
     if (texts != nullptr) {
       // The word is its value's text where it has no "+", no leading zero,
       // is not "-0" and does not wrap: then it has at most five digits,
@@ -239,7 +243,7 @@ bool scan_triple(ByteSource& in, std::uint32_t& lines, std::int16_t (&values)[3]
     }
   }
   in.skip_to(p);
-  lines = line_feeds;
+  lines = line_ends;
   return true;
 }
 
@@ -248,7 +252,7 @@ bool scan_triple(ByteSource& in, std::uint32_t& lines, std::int16_t (&values)[3]
 Values read_values(ByteSource& in) {
   Values v;
   std::int16_t* const slots[] = {&v.a, &v.b, &v.c};
-  std::uint32_t lines = 0;
+  Lines lines = 0;
   for (std::int16_t* slot : slots) {
     const Scan scan = scan_number(in, lines);
     if (scan.found == Found::error) v.error = in.error();

@@ -96,6 +96,18 @@ struct Values {
 // a word that is not one.
 constexpr bool is_blank(int byte) { return byte == ' ' || (byte >= '\t' && byte <= '\r'); }
 
+// A line ends at a line feed, at a carriage return, or at the two together
+// (CR LF), each of which is one line end: 1 where `byte` ends a line that
+// the byte `before` it did not already end, 0 elsewhere. Every run of
+// blanks that a scan counts begins after a byte that is no blank (or at the
+// start), so a CR LF is never split between two counts.
+constexpr unsigned line_end_at(int byte, int before) {
+  return static_cast<unsigned>(byte == '\r') | static_cast<unsigned>(byte == '\n' && before != '\r');
+}
+
+// A count of line ends: 64 bits, which no input can run past.
+using Lines = std::uint64_t;
+
 // The 16-bit value of one number: the low 16 bits of its magnitude, or of
 // the magnitude's 32-bit negation after a "-". Past 32 bits it stands for
 // 2^31 - 1, or -2^31 after a "-": it reads as -1, or as 0 after a "-".
@@ -114,15 +126,17 @@ struct Scan {
 // The bytes of a word already taken when it turned out to be no number: a
 // sign that no digit followed, or a sign and digits that something other
 // than a blank followed. Its first `room` bytes are kept, for the line that
-// quotes the word; the next byte of the input is the word's next.
+// quotes the word, and `more` tells whether it went on past them; the next
+// byte of the input is the word's next.
 struct Taken {
   static constexpr std::size_t room = 20;
   char bytes[room];
   std::size_t size;
+  bool more;
 };
 
 // One number after any blanks: an optional sign and one or more digits.
-// Each line feed among the blanks adds one to `lines`.
+// Each line end among the blanks (LF, CR or CR LF) adds one to `lines`.
 //
 // Without `word`, as the dialogue reads: the number ends at the first byte
 // that is not a digit, which stays unread, as does the byte that is not a
@@ -132,7 +146,7 @@ struct Taken {
 // a blank, which stays unread, or at the end of the input. A word that
 // starts like one and goes on (3.5, 12x, 1,2) is `other`, with what was
 // taken of it in `word`; so is a sign that no digit follows.
-Scan scan_number(ByteSource& in, std::uint32_t& lines, Taken* word = nullptr);
+Scan scan_number(ByteSource& in, Lines& lines, Taken* word = nullptr);
 
 // A triple's numbers as written, where each is the text of its value as a
 // row shows it: its bytes from the first (the first in memory the lowest
@@ -154,8 +168,7 @@ struct ValueTexts {
 //
 // With `texts`, each number's word, where it is the text of its value as a
 // row shows it (see ValueTexts).
-bool scan_triple(ByteSource& in, std::uint32_t& lines, std::int16_t (&values)[3], std::uint32_t (&at)[3],
-                 ValueTexts* texts = nullptr);
+bool scan_triple(ByteSource& in, Lines& lines, std::int16_t (&values)[3], Lines (&at)[3], ValueTexts* texts = nullptr);
 #endif
 
 // Reads up to three integers, stopping at the end of the input or at the
