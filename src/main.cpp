@@ -61,22 +61,41 @@ int finish(console::Output& out, int status, int read_error = 0) {
   return status;
 }
 
-// What a usage error says, around the argument it names (if any).
+// What a usage error says: `before`, then the argument it names (if it
+// names one), `between`, the word before that argument (if it names that
+// too), and `after`. Each word is quoted, escaped as a batch's words are.
 struct Misuse {
   Request request;
-  std::string_view before, after;
+  bool names_offending;
+  std::string_view before, between;
+  bool names_preceding;
+  std::string_view after;
 };
 
 constexpr Misuse misuses[] = {
-    {Request::unknown_argument, "unknown argument '", "'"},
-    {Request::not_a_number, "'", "' is not a whole number"},
-    {Request::number_count, "give none or three numbers, not ", ""},
-    {Request::wrong_count, "give three numbers or one option", ""},
-    {Request::given_twice, "'", "' is given twice"},
-    {Request::stands_alone, "'", "' stands alone"},
-    {Request::batch_with_numbers, "--batch reads its numbers from standard input, not from the arguments", ""},
-    {Request::keep_going_without_batch, "--keep-going goes with --batch", ""},
-    {Request::explain_without_numbers, "--explain goes with three numbers", ""},
+    {Request::unknown_argument, true, "unknown argument ", "", false, ""},
+    {Request::not_a_number, true, "", " is not a whole number", false, ""},
+    {Request::number_count, false, "give none or three numbers, not ", "", false, ""},
+    {Request::wrong_count, false, "give three numbers or one option", "", false, ""},
+    {Request::given_twice, true, "", " is given twice", false, ""},
+    {Request::stands_alone, true, "", " stands alone", false, ""},
+    {Request::option_out_of_place, true, "", " comes after ", true, ": options come first"},
+    {Request::marker_out_of_place, true, "", " comes after ", true, ": it ends the options, which come first"},
+    {Request::batch_with_numbers, false, "--batch reads its numbers from standard input, not from the arguments", "",
+     false, ""},
+    {Request::keep_going_without_batch, false, "--keep-going goes with --batch", "", false, ""},
+    {Request::explain_without_numbers, false, "--explain goes with three numbers", "", false, ""},
+};
+
+// A word of the command line as an error line shows it: quoted, with what
+// could play tricks on the terminal escaped, and marked where it is cut.
+struct ShownWord {
+  char room[quoted_room];
+  Quoted quoted{};
+
+  explicit ShownWord(std::string_view word) {
+    if (word.data() != nullptr) quoted = quote_argument(word, console::shows_utf8() ? Charset::utf8 : Charset::code_page, room);
+  }
 };
 
 // --help, --version or a usage error, instead of the dialogue.
@@ -84,10 +103,16 @@ int answer(const Arguments& arguments) {
   for (const Misuse& m : misuses) {
     if (m.request != arguments.request) continue;
     char digits[10];
-    const std::string_view named = m.request == Request::number_count
-                                       ? decimal(static_cast<std::uint32_t>(arguments.numbers), digits)
-                                       : arguments.offending;
-    report({m.before, named, m.after, " (abceval --help tells the usage)"});
+    const ShownWord offending(m.names_offending ? arguments.offending : std::string_view{});
+    const ShownWord preceding(m.names_preceding ? arguments.preceding : std::string_view{});
+    const std::string_view count =
+        m.request == Request::number_count ? decimal(static_cast<std::uint32_t>(arguments.numbers), digits) : "";
+    const auto quote = [](bool named) { return named ? std::string_view{"'"} : std::string_view{}; };
+    const auto mark = [](bool named, const ShownWord& w) { return named && w.quoted.cut ? cut_mark : std::string_view{}; };
+    report({m.before, count, quote(m.names_offending), offending.quoted.text, quote(m.names_offending),
+            mark(m.names_offending, offending), m.between, quote(m.names_preceding), preceding.quoted.text,
+            quote(m.names_preceding), mark(m.names_preceding, preceding), m.after,
+            " (abceval --help tells the usage)"});
     return usage_status;
   }
   console::Output out;

@@ -18,6 +18,7 @@ struct Line {
   bool slash_help;
   Request request;
   std::string offending;
+  std::string preceding = "";  // the word named before a misplaced option
 };
 
 std::ostream& operator<<(std::ostream& os, const Line& row) {
@@ -38,6 +39,7 @@ TEST_P(ParseArguments, AsksForOneThing) {
   const Arguments got = parse(GetParam().words, GetParam().slash_help);
   EXPECT_EQ(got.request, GetParam().request);
   EXPECT_EQ(got.offending, GetParam().offending);
+  EXPECT_EQ(got.preceding, GetParam().preceding);
 }
 
 INSTANTIATE_TEST_SUITE_P(
@@ -76,14 +78,24 @@ INSTANTIATE_TEST_SUITE_P(Counts, ParseArguments,
                              Line{{"--", "1", "2"}, false, Request::number_count, ""},
                              Line{{"--", "-1"}, false, Request::number_count, ""},
                              Line{{"--", "1", "2", "3", "4"}, false, Request::number_count, ""},
-                             // Words that are not all numbers keep the count's own message,
-                             // and so does an option among the numbers.
+                             // Words that are not all numbers keep the count's own message.
                              Line{{"1", "x"}, false, Request::wrong_count, ""},
-                             Line{{"x", "--help"}, false, Request::wrong_count, ""},
-                             Line{{"1", "2", "--batch"}, false, Request::wrong_count, ""},
-                             Line{{"1", "--exact", "2"}, false, Request::wrong_count, ""},
-                             Line{{"1", "/?", "2"}, true, Request::wrong_count, ""},
-                             Line{{"1", "2", "3", "x"}, false, Request::wrong_count, ""}));
+                             Line{{"1", "2", "3", "x"}, false, Request::wrong_count, ""},
+                             // An option after a word that is none, or a "--" after the
+                             // numbers: the order is the mistake, named with the word before.
+                             Line{{"x", "--help"}, false, Request::option_out_of_place, "--help", "x"},
+                             Line{{"1", "2", "--batch"}, false, Request::option_out_of_place, "--batch", "2"},
+                             Line{{"1", "--exact", "2"}, false, Request::option_out_of_place, "--exact", "1"},
+                             Line{{"1", "2", "3", "--exact"}, false, Request::option_out_of_place, "--exact", "3"},
+                             Line{{"1", "/?", "2"}, true, Request::option_out_of_place, "/?", "1"},
+                             Line{{"--explain", "1", "2", "3", "--"}, false, Request::marker_out_of_place, "--", "3"},
+                             Line{{"1", "--", "2", "3"}, false, Request::marker_out_of_place, "--", "1"},
+                             Line{{"--", "1", "2", "3", "--"}, false, Request::marker_out_of_place, "--", "3"},
+                             Line{{"--", "--", "1", "2"}, false, Request::marker_out_of_place, "--", "--"},
+                             // After a "--", an option's word is a word, no option.
+                             Line{{"--", "1", "--exact", "2"}, false, Request::not_a_number, "--exact"},
+                             // Where /? is no option it is a word, not misplaced.
+                             Line{{"1", "/?", "2"}, false, Request::not_a_number, "/?"}));
 
 TEST(ParseArguments, CountsTheNumbersGiven) {
   for (const auto& [words, count] : std::vector<std::pair<std::vector<const char*>, int>>{

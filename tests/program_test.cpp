@@ -349,9 +349,13 @@ TEST(UsageErrors, AnyOtherCountSaysWhatIsExpected) {
                         Case{{"1", "2", "3", "4"}, "give none or three numbers, not 4"},
                         Case{{"--exact", "1", "2"}, "give none or three numbers, not 2"},
                         Case{{"--", "1", "2"}, "give none or three numbers, not 2"},
-                        Case{{"x", "--help"}, "give three numbers or one option"},
                         Case{{"1", "x"}, "give three numbers or one option"},
-                        Case{{"1", "2", "--exact"}, "give three numbers or one option"}}) {
+                        // An option, or "--", out of place: named with the word before it.
+                        Case{{"x", "--help"}, "'--help' comes after 'x': options come first"},
+                        Case{{"1", "--exact", "2"}, "'--exact' comes after '1': options come first"},
+                        Case{{"1", "2", "--exact"}, "'--exact' comes after '2': options come first"},
+                        Case{{"--explain", "1", "2", "3", "--"},
+                             "'--' comes after '3': it ends the options, which come first"}}) {
     const Outcome r = run_with(c.arguments);
     EXPECT_EQ(r.out, "") << c.arguments[0];
     EXPECT_EQ(r.err, lines(std::string("abceval: ") + c.said + " (abceval --help tells the usage)\n")) << c.arguments[0];
@@ -376,6 +380,27 @@ TEST(UsageErrors, NameTheCombinationThatMeansNothing) {
                             Misuse{{"--explain", "--explain", "1", "2", "3"}, "'--explain' is given twice"},
                             Misuse{{"-x", "2", "3"}, "unknown argument '-x'"},
                             Misuse{{"--batch", "--exactly"}, "unknown argument '--exactly'"}}) {
+    const Outcome r = run_with(row.arguments);
+    EXPECT_EQ(r.out, "") << row;
+    EXPECT_EQ(r.err, lines("abceval: " + row.named + " (abceval --help tells the usage)\n")) << row;
+    EXPECT_EQ(exit_status(r), 64) << row;
+  }
+}
+
+// Every word a usage error names is shown as a batch's words are: what could
+// play tricks on the terminal (an escape sequence, a control, a character
+// that turns the text around) escaped, and a word past twenty characters
+// cut and marked after its quotes.
+TEST(UsageErrors, ShowEveryWordTheyNameEscaped) {
+  for (const Misuse& row :
+       {Misuse{{"\x1b]0;owned\a\x1b[2J"}, "unknown argument '\\x1b]0;owned\\x07\\x1b[2J'"},
+        Misuse{{"-\x1b[2J"}, "unknown argument '-\\x1b[2J'"},
+        Misuse{{"1", "\x1b[2J", "3"}, "'\\x1b[2J' is not a whole number"},
+        Misuse{{"1", "2", "3\r"}, "'3\\x0d' is not a whole number"},
+        Misuse{{"a b\tc"}, "unknown argument 'a b\\x09c'"},
+        Misuse{{"\x7f\x01", "--exact"}, "'--exact' comes after '\\x7f\\x01': options come first"},
+        Misuse{{"--an-option-far-too-long-to-show"}, "unknown argument '--an-option-far-too-'..."},
+        Misuse{{"1", "2", "123456789012345678901234567890x"}, "'12345678901234567890'... is not a whole number"}}) {
     const Outcome r = run_with(row.arguments);
     EXPECT_EQ(r.out, "") << row;
     EXPECT_EQ(r.err, lines("abceval: " + row.named + " (abceval --help tells the usage)\n")) << row;

@@ -86,6 +86,16 @@ Arguments parse_arguments(int argc, const char* const* argv, bool slash_help) {
     if (flag) return refuse(Request::given_twice, word);
     flag = true;
   }
+  // An option, or a "--", after a word that is none: the order is what is
+  // wrong. (After a "--" an option's word is only a word, but a second
+  // "--" is still out of place.)
+  for (int k = i; k < argc; ++k) {
+    const bool marker = is(argv[k], "--");
+    const bool misplaced = marker ? k != i || marked : !marked && k != i && option(argv[k], slash_help) != nullptr;
+    if (!misplaced) continue;
+    arguments.preceding = k != i ? argv[k - 1] : "--";
+    return refuse(marker ? Request::marker_out_of_place : Request::option_out_of_place, argv[k]);
+  }
   const int numbers = argc - i;
   // Words that are all numbers, a count of them other than three: the count
   // is what is wrong, and it is said.
@@ -105,13 +115,11 @@ Arguments parse_arguments(int argc, const char* const* argv, bool slash_help) {
     arguments.numbers = numbers;
     return refuse(Request::number_count, nullptr);
   }
-  // An option among the numbers is the count's mistake, not a number's.
   if (numbers != 3) return refuse(Request::wrong_count, nullptr);
   Values& values = arguments.values;
   std::int16_t* const slots[] = {&values.a, &values.b, &values.c};
   for (int k = 0; k != 3; ++k) {
     const char* const argument = argv[i + k];
-    if (!marked && option(argument, slash_help) != nullptr) return refuse(Request::wrong_count, nullptr);
     const std::size_t length = whole_number_length(argument);
     if (length == 0) return refuse(Request::not_a_number, argument);
     ByteSource digits(argument, length);

@@ -22,7 +22,9 @@ enum class Request {
   unknown_argument,          // `offending`: an unknown option, or one argument that is neither option nor number
   not_a_number,              // three, of which `offending` is the first not a whole number
   number_count,              // `numbers` whole numbers, neither none nor three
-  wrong_count,               // another count of words, not all numbers, or an option among them
+  wrong_count,               // another count of words, not all numbers
+  option_out_of_place,       // the option `offending`, after `preceding`, a word that is none
+  marker_out_of_place,       // a "--" (`offending`) after `preceding`, a word that is no option
   given_twice,               // the option `offending`, given again
   stands_alone,              // `offending`, --help or --version, beside other arguments
   batch_with_numbers,        // --batch and numbers
@@ -33,6 +35,7 @@ enum class Request {
 struct Arguments {
   Request request = Request::dialogue;
   std::string_view offending;
+  std::string_view preceding;  // at option_out_of_place and marker_out_of_place: the word before `offending`
   Values values;
   bool exact = false;       // --exact: every value's exact decimal value
   bool keep_going = false;  // --keep-going: a batch goes on past bad lines

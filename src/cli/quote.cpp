@@ -140,10 +140,8 @@ Quoted quote_word(ByteSource& in, std::string_view taken, Charset charset, char 
   return quote(in, taken, taken_more, charset, true, room);
 }
 
-Quoted quote_argument(const char* argument, Charset charset, char (&room)[quoted_room]) {
-  std::size_t size = 0;
-  while (argument[size] != '\0') ++size;
-  ByteSource in(argument, size);
+Quoted quote_argument(std::string_view argument, Charset charset, char (&room)[quoted_room]) {
+  ByteSource in(argument.data(), argument.size());
   return quote(in, {}, false, charset, false, room);
 }
 

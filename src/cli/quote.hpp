@@ -65,7 +65,7 @@ Quoted quote_word(ByteSource& in, std::string_view taken, Charset charset, char 
 // An argument of the command line, shown as quote_word shows a word, but
 // whole up to its end: a blank in it is a character of it (a space stands
 // as itself; the other blanks are controls, escaped).
-Quoted quote_argument(const char* argument, Charset charset, char (&room)[quoted_room]);
+Quoted quote_argument(std::string_view argument, Charset charset, char (&room)[quoted_room]);
 
 // What marks a cut word, after its closing quote.
 inline constexpr std::string_view cut_mark = "...";
