@@ -50,7 +50,9 @@ std::string lines(const std::string& text) {
 #endif
 }
 
-enum class Out { pipe, file, dev_full, closed, dev_null };
+// `slow_pipe`: a pipe of one page, marked non-blocking, as one shared with
+// a program that wants it so: the program's writes meet it full.
+enum class Out { pipe, file, dev_full, closed, dev_null, slow_pipe };
 
 // Standard input: a pipe that the test feeds, or a descriptor of the test's
 // own (a file, a directory, a pseudo-terminal), or none. With `peak`, the
@@ -136,6 +138,11 @@ Outcome run_fed(const std::function<void(int, pid_t)>& feed, Out where = Out::pi
     dup2(err[1], 2);
     switch (where) {
       case Out::pipe:
+        dup2(out[1], 1);
+        break;
+      case Out::slow_pipe:
+        fcntl(out[1], F_SETPIPE_SZ, 4096);
+        fcntl(out[1], F_SETFL, fcntl(out[1], F_GETFL) | O_NONBLOCK);
         dup2(out[1], 1);
         break;
       case Out::file:
@@ -749,6 +756,22 @@ TEST(Batch, ThatCannotBeWrittenIsAFailedWrite) {
   EXPECT_EQ(r.err, lines("abceval: cannot write standard output: No space left on device\n"));
   EXPECT_EQ(exit_status(r), 2);
 }
+
+#ifndef ABCEVAL_CRLF
+// A standard output marked non-blocking, which a reader drains slower than
+// the batch writes: a write that would block waits until the pipe can take
+// it, as at a blocking pipe; every row comes, and the status is 0.
+TEST(Batch, WaitsForAPipeMarkedNonBlocking) {
+  std::string input;
+  for (int i = 0; i != 100'000; ++i) input += "1 2 3\n";
+  const Outcome r = batch(input, Out::slow_pipe);
+  EXPECT_EQ(r.err, "");
+  EXPECT_EQ(exit_status(r), 0);
+  std::string want;
+  for (int i = 0; i != 100'000; ++i) want += row_123;
+  EXPECT_TRUE(r.out == want) << r.out.size() << " bytes, not " << want.size();
+}
+#endif
 
 // producer | abceval --batch | consumer: a producer that writes a triple
 // and its line end, then waits for that triple's row before it writes the

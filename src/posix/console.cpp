@@ -22,27 +22,37 @@ bool output_is_device() {
   return fstat(STDOUT_FILENO, &st) == 0 && S_ISCHR(st.st_mode);
 }
 
-int write_output(const char* data, std::size_t size) {
+namespace {
+
+// All of [data, data + size) to fd: 0, or the error number of the write
+// that failed. A signal's interruption is retried, and a descriptor left
+// non-blocking by someone else (a pipe shared with another program) is
+// waited on until it can take more, as a blocking write would wait.
+int write_all(int fd, const char* data, std::size_t size) {
   while (size != 0) {
-    const ssize_t n = write(STDOUT_FILENO, data, size);
+    const ssize_t n = write(fd, data, size);
     if (n < 0) {
       if (errno == EINTR) continue;
-      return errno;
+      if (errno != EAGAIN && errno != EWOULDBLOCK) return errno;
+      struct pollfd p {};
+      p.fd = fd;
+      p.events = POLLOUT;
+      if (poll(&p, 1, -1) < 0 && errno != EINTR) return errno;
+      continue;
     }
+    // A write of more than zero bytes that writes none is no progress.
+    if (n == 0) return EIO;
     data += n;
     size -= static_cast<std::size_t>(n);
   }
   return 0;
 }
 
-void write_error(std::string_view text) {
-  while (!text.empty()) {
-    const ssize_t n = write(STDERR_FILENO, text.data(), text.size());
-    if (n < 0 && errno == EINTR) continue;
-    if (n <= 0) return;
-    text.remove_prefix(static_cast<std::size_t>(n));
-  }
-}
+}  // namespace
+
+int write_output(const char* data, std::size_t size) { return write_all(STDOUT_FILENO, data, size); }
+
+void write_error(std::string_view text) { write_all(STDERR_FILENO, text.data(), text.size()); }
 
 bool output_is_terminal() { return isatty(STDOUT_FILENO) != 0; }
 
@@ -208,9 +218,41 @@ struct termios raw_mode;
 volatile sig_atomic_t waiting = 0;  // the key wait is in progress
 volatile sig_atomic_t raw = 0;      // raw_mode is in force on standard input
 
-// Those that end the process, then the stop and the continue.
-constexpr int handled_signals[] = {SIGTERM, SIGHUP, SIGQUIT, SIGINT, SIGTSTP, SIGCONT};
+// Every signal whose default is to end the process and that a program can
+// catch (SIGKILL cannot be), as this system's signal list has them: each
+// would otherwise end the program with the terminal left raw.
+constexpr int ending_signals[] = {
+    SIGHUP,  SIGINT,  SIGQUIT, SIGILL,  SIGTRAP, SIGABRT, SIGBUS,  SIGFPE,    SIGUSR1, SIGSEGV,
+    SIGUSR2, SIGPIPE, SIGALRM, SIGTERM, SIGXCPU, SIGXFSZ, SIGVTALRM, SIGPROF, SIGSYS,
+#if defined(__linux__)
+    // Linux's own, whose default ends the process there (SIGIO's is to be
+    // ignored on the BSDs).
+    SIGSTKFLT, SIGIO, SIGPWR,
+#endif
+#if defined(SIGEMT)
+    SIGEMT,
+#endif
+#if defined(SIGLOST)
+    SIGLOST,
+#endif
+};
+
+// The handled signals: those above, the real-time signals (whose default
+// ends the process too; their range is known only when running), then the
+// stop and the continue. At most one of each signal number.
+int handled_signals[std::size(ending_signals) + 2 + NSIG];
+std::size_t handled_count = 0;
 struct sigaction previous[std::size(handled_signals)];
+
+void list_handled_signals() {
+  if (handled_count != 0) return;
+  for (const int sig : ending_signals) handled_signals[handled_count++] = sig;
+#if defined(SIGRTMIN) && defined(SIGRTMAX)
+  for (int sig = SIGRTMIN; sig <= SIGRTMAX; ++sig) handled_signals[handled_count++] = sig;
+#endif
+  handled_signals[handled_count++] = SIGTSTP;
+  handled_signals[handled_count++] = SIGCONT;
+}
 
 void make_raw() {
   if (tcsetattr(STDIN_FILENO, TCSANOW, &raw_mode) == 0) raw = 1;
@@ -264,7 +306,7 @@ extern "C" void on_continue_signal(int) {
 
 void blocked_set(sigset_t& set) {
   sigemptyset(&set);
-  for (int sig : handled_signals) sigaddset(&set, sig);
+  for (std::size_t i = 0; i != handled_count; ++i) sigaddset(&set, handled_signals[i]);
 }
 
 void set_handler(int sig, void (*handler)(int)) {
@@ -298,10 +340,11 @@ bool begin_key_wait() {
   raw_mode.c_cc[VMIN] = 1;
   raw_mode.c_cc[VTIME] = 0;
 
+  list_handled_signals();
   sigset_t block;
   blocked_set(block);
   sigprocmask(SIG_BLOCK, &block, &key_wait_old_mask);
-  for (std::size_t i = 0; i != std::size(handled_signals); ++i) {
+  for (std::size_t i = 0; i != handled_count; ++i) {
     sigaction(handled_signals[i], nullptr, &previous[i]);
     // A signal ignored when we were started (nohup, a shell without job
     // control) stays ignored: catching it would let it end or stop us.
@@ -337,7 +380,7 @@ int wait_key(Input& in) {
   sigprocmask(SIG_BLOCK, &block, nullptr);
   waiting = 0;
   restore_mode();
-  for (std::size_t i = 0; i != std::size(handled_signals); ++i) sigaction(handled_signals[i], &previous[i], nullptr);
+  for (std::size_t i = 0; i != handled_count; ++i) sigaction(handled_signals[i], &previous[i], nullptr);
   sigprocmask(SIG_SETMASK, &key_wait_old_mask, nullptr);
   key_wait_begun = false;
   return error;

@@ -14,6 +14,7 @@
 #include <termios.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cctype>
 #include <cerrno>
 #include <chrono>
@@ -536,8 +537,77 @@ TEST_P(EndedBySignal, UnlessItWasIgnored) {
   EXPECT_TRUE(same_mode(term.mode(), term.mode_before()));
 }
 
-INSTANTIATE_TEST_SUITE_P(Signals, EndedBySignal, testing::Values(SIGTERM, SIGHUP, SIGQUIT, SIGINT),
-                         [](const testing::TestParamInfo<int>& row) { return std::string(sigabbrev_np(row.param)); });
+// A signal sent while the line is read: the terminal is as it was, in line
+// mode, and the program ends by that signal.
+TEST_P(EndedBySignal, WhileTheLineIsRead) {
+  Terminal term;
+  term.screen_until(prompt);
+  term.type("1 2");
+  ASSERT_TRUE(term.wait_until_blocked()) << "not reading the line";
+  term.signal(GetParam());
+  EXPECT_TRUE(killed_by(term.status(), GetParam()));
+  EXPECT_TRUE(same_mode(term.mode(), term.mode_before()));
+}
+
+// Every signal whose default action ends a process and that a program can
+// catch, as the system itself has them, not as the program lists them: a
+// child with the signal at its default and unblocked, sent it, is seen to
+// end by it. SIGKILL cannot be caught, nor the signals the C library keeps
+// for itself (glibc's two below SIGRTMIN, which sigaction refuses).
+std::vector<int> ending_signals() {
+  std::vector<int> found;
+  for (int sig = 1; sig < NSIG; ++sig) {
+    struct sigaction now {};
+    if (sig == SIGKILL || sigaction(sig, nullptr, &now) != 0) continue;
+    const pid_t child = fork();
+    if (child == 0) {
+      ::signal(sig, SIG_DFL);
+      sigset_t none;
+      sigemptyset(&none);
+      sigprocmask(SIG_SETMASK, &none, nullptr);
+      const struct rlimit no_core {};
+      setrlimit(RLIMIT_CORE, &no_core);
+      raise(sig);
+      _exit(0);
+    }
+    int st = 0;
+    waitpid(child, &st, WUNTRACED);
+    if (WIFSTOPPED(st)) {
+      kill(child, SIGKILL);
+      waitpid(child, &st, 0);
+      continue;
+    }
+    if (WIFSIGNALED(st) && WTERMSIG(st) == sig) found.push_back(sig);
+  }
+  return found;
+}
+
+const std::vector<int>& every_ending_signal() {
+  static const std::vector<int> found = ending_signals();
+  return found;
+}
+
+// The list is the system's: it holds those a keyboard sends and those that
+// a program is sent by others or by its limits.
+TEST(EndingSignals, AreFoundOnThisSystem) {
+  const std::vector<int>& found = every_ending_signal();
+  for (const int sig : {SIGTERM, SIGHUP, SIGQUIT, SIGINT, SIGUSR1, SIGUSR2, SIGALRM, SIGPIPE, SIGXCPU, SIGVTALRM,
+                        static_cast<int>(SIGRTMIN), static_cast<int>(SIGRTMAX)}) {
+    EXPECT_NE(std::find(found.begin(), found.end(), sig), found.end()) << sig;
+  }
+  for (const int sig : {SIGKILL, SIGSTOP, SIGTSTP, SIGCONT, SIGCHLD, SIGWINCH}) {
+    EXPECT_EQ(std::find(found.begin(), found.end(), sig), found.end()) << sig;
+  }
+}
+
+std::string signal_name(int sig) {
+  if (sig >= SIGRTMIN && sig <= SIGRTMAX) return "RTMIN_" + std::to_string(sig - SIGRTMIN);
+  const char* const name = sigabbrev_np(sig);
+  return name != nullptr ? name : std::to_string(sig);
+}
+
+INSTANTIATE_TEST_SUITE_P(Signals, EndedBySignal, testing::ValuesIn(every_ending_signal()),
+                         [](const testing::TestParamInfo<int>& row) { return signal_name(row.param); });
 
 TEST(OnATerminal, RestoresTheTerminalWhileStopped) {
   Terminal term;
