@@ -136,6 +136,14 @@ class Input {
   [[maybe_unused]] void* wait_context_ = nullptr;
   // Whether a read may wait at all (not a file's), once asked: 0 not yet, 1 no, 2 yes.
   [[maybe_unused]] unsigned char may_wait_ = 0;
+  // Where a terminal's cursor stands after the reads (POSIX): the bytes of
+  // whole lines it held when first read, typed and echoed before the
+  // prompt; all the reads have given; and whether the last one ended a line.
+  [[maybe_unused]] bool read_once_ = false;
+  [[maybe_unused]] unsigned long long ready_at_first_ = 0;
+  [[maybe_unused]] unsigned long long given_ = 0;
+  [[maybe_unused]] bool ended_line_ = false;
+  friend bool begin_key_wait(const Input& in);
   // Large where there is room: a batch's reads are then few. The .com's
   // one 64 KiB segment holds its code, data and stack, and the page's
   // memory grows by pages of 64 KiB: there size comes first.
@@ -148,9 +156,13 @@ class Input {
 
 // Takes the terminal for the key wait before the results are written, so
 // that nothing typed from then on is echoed among them. Returns true when
-// keys typed ahead were echoed on the line the results would start on: a
-// line end is then due first. Elsewhere does nothing and returns false.
-bool begin_key_wait();
+// the results would not start on a line of their own, where standard
+// output is that terminal: keys typed ahead were echoed after the line that
+// held the last value, the input ended in the middle of a line (Ctrl-D
+// after a digit, or at the prompt), or the values' line was typed and
+// echoed before the prompt was shown. A line end is then due first.
+// Elsewhere does nothing and returns false.
+bool begin_key_wait(const Input& in);
 
 // Waits for one keystroke; returns 0, or the error number of a read that
 // failed. On a terminal: without echo and without Enter, with keys typed

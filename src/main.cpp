@@ -176,8 +176,8 @@ int main(int argc, char** argv) {
 
   const Results results = evaluate(values.a, values.b, values.c);
 
-  // A key typed ahead and echoed must not stand before t1.
-  if (!given && console::begin_key_wait()) out.put(console::line_end());
+  // Nothing the terminal shows may stand before t1 on its line.
+  if (!given && console::begin_key_wait(in)) out.put(console::line_end());
   char room[row_room];
   out.put(row_text(nullptr, results, arguments.exact ? Decimals::exact : Decimals::six, console::line_end(),
                    console::line_end(), room));

@@ -30,6 +30,9 @@ const stepList = document.getElementById("step-lines");
 // characters took, so that Backspace over a tab goes back as far as the tab
 // went), and whole lines (or an end of input, an empty entry) not yet read.
 let line = "";
+// Whether the line being typed began at the start of a row of the screen:
+// after a line end, not after the prompt or a line that Ctrl-D handed over.
+let lineBeganAtStart = true;
 let widths = [];
 let lines = [];
 // Esc while the numbers are read: the next Tab or Shift-Tab leaves the
@@ -122,7 +125,9 @@ const host = {
   outputIsDevice: true,
   write(fd, bytes) {
     if (window.abceval.firstOutput === null) window.abceval.firstOutput = performance.now();
-    show(decoder.decode(bytes, { stream: true }));
+    const text = decoder.decode(bytes, { stream: true });
+    show(text);
+    if (line === "" && text !== "") lineBeganAtStart = text.endsWith("\n");
     return 0;
   },
   read(size) {
@@ -155,9 +160,10 @@ const host = {
   },
   // Keys that came with the line that completed the values (a paste of
   // "1 2 3", a line end and "k") are echoed as they come, as a terminal in
-  // line mode echoes them: the results then go on a line of their own.
-  echoedAhead() {
-    return line.length > 0;
+  // line mode echoes them; and Ctrl-D hands over a line without ending it
+  // on the screen. The results then go on a line of their own.
+  midLine() {
+    return line.length > 0 || !lineBeganAtStart;
   },
 };
 
@@ -195,6 +201,7 @@ async function typed(data) {
       show("\r\n");
       lines.push(encoder.encode(line + "\n"));
       line = "";
+      lineBeganAtStart = true;
       widths = [];
       wake();
     } else if (ch === "\x7f" || ch === "\b") {
@@ -209,11 +216,14 @@ async function typed(data) {
     } else if (ch === "\x03") {
       show("^C\r\n");
       line = "";
+      lineBeganAtStart = true;
       widths = [];
       interrupt();
     } else if (ch === "\x04") {
-      // The end of the input on an empty line; otherwise the line so far.
+      // The end of the input on an empty line; otherwise the line so far,
+      // whose echo stays on its row.
       lines.push(encoder.encode(line));
+      if (line !== "") lineBeganAtStart = false;
       line = "";
       widths = [];
       wake();
@@ -333,6 +343,7 @@ async function start(values = null) {
   copyLink.hidden = true;
   copyLink.textContent = "Copy link";
   line = "";
+  lineBeganAtStart = true;
   widths = [];
   escaped = false;
   lines = [];

@@ -9,8 +9,9 @@
 //   write(fd, bytes): 0, or an error number,
 //   read(size): a promise of at most `size` bytes, empty at the end,
 //   waitKey(): a promise settled once a key is taken (or the input ends),
-//   echoedAhead(): true when keys typed after the line that held the last
-//     value stand echoed on a line not yet ended (optional),
+//   midLine(): true when the terminal's cursor does not stand at the start
+//     of a line (keys typed ahead echoed, an input ended inside a line), so
+//     that the results go on a line of their own (optional),
 // }
 // A promise that rejects with Interrupted ends the run as an interrupt does.
 
@@ -62,8 +63,8 @@ export async function run(wasm, host, args = ["abceval"]) {
         })
       ),
       wait_key: pausing(() => host.waitKey().then(() => () => 0)),
-      echoed_ahead() {
-        return host.echoedAhead?.() ? 1 : 0;
+      mid_line() {
+        return host.midLine?.() ? 1 : 0;
       },
     },
     wasi_snapshot_preview1: {
@@ -129,7 +130,7 @@ export async function explainer(wasm) {
       write: unused,
       output_is_device: unused,
       wait_key: unused,
-      echoed_ahead: unused,
+      mid_line: unused,
       read(address, size) {
         const chunk = input.subarray(0, size);
         input = input.subarray(chunk.length);

@@ -189,7 +189,7 @@ void Input::give_back() {
   if (untaken != 0 && input_is_file()) seek_back(static_cast<std::uint16_t>(untaken));
 }
 
-bool begin_key_wait() { return false; }
+bool begin_key_wait(const Input&) { return false; }
 
 int wait_key(Input& in) {
   std::uint16_t info = 0;

@@ -114,9 +114,26 @@ bool read_would_wait(int fd) {
 
 }  // namespace
 
+namespace {
+
+// Complete lines waiting in the terminal's input in line mode; every byte
+// waiting in raw mode.
+int waiting_bytes() {
+  int n = 0;
+  return ioctl(STDIN_FILENO, FIONREAD, &n) == 0 ? n : 0;
+}
+
+}  // namespace
+
 Read Input::refill(void* self, const unsigned char*& first, const unsigned char*& last, int& error) {
   Input& input = *static_cast<Input*>(self);
   unsigned char* const buffer = input.buffer_;
+  if (!input.read_once_) {
+    // The first read comes after the prompt: whole lines a terminal holds
+    // now were typed, and echoed, before it was shown.
+    input.read_once_ = true;
+    if (isatty(STDIN_FILENO) != 0) input.ready_at_first_ = static_cast<unsigned>(waiting_bytes());
+  }
   if (input.before_wait_ != nullptr) {
     // Asked once: a regular file's reads never wait, and it is read
     // without a poll a block.
@@ -132,6 +149,8 @@ Read Input::refill(void* self, const unsigned char*& first, const unsigned char*
     return Read::error;
   }
   if (n == 0) return Read::end;
+  input.given_ += static_cast<std::size_t>(n);
+  input.ended_line_ = buffer[n - 1] == '\n';
   first = buffer;
   last = buffer + n;
   return Read::bytes;
@@ -322,16 +341,18 @@ void set_handler(int sig, void (*handler)(int)) {
 bool key_wait_begun = false;
 sigset_t key_wait_old_mask;
 
-// Complete lines waiting in the terminal's input in line mode; every byte
-// waiting in raw mode.
-int waiting_bytes() {
-  int n = 0;
-  return ioctl(STDIN_FILENO, FIONREAD, &n) == 0 ? n : 0;
+// True when standard output is the terminal that standard input is: what
+// is echoed there stands among what is written.
+bool output_is_input_terminal() {
+  struct stat in {};
+  struct stat out {};
+  return fstat(STDIN_FILENO, &in) == 0 && fstat(STDOUT_FILENO, &out) == 0 && S_ISCHR(in.st_mode) &&
+         S_ISCHR(out.st_mode) && in.st_rdev == out.st_rdev && isatty(STDOUT_FILENO) != 0;
 }
 
 }  // namespace
 
-bool begin_key_wait() {
+bool begin_key_wait(const Input& in) {
   if (key_wait_begun || tcgetattr(STDIN_FILENO, &saved_mode) != 0) return false;
   key_wait_begun = true;
   raw_mode = saved_mode;
@@ -362,12 +383,16 @@ bool begin_key_wait() {
   make_raw();
   const bool echoed_ahead = raw != 0 && waiting_bytes() > whole_lines;
   sigprocmask(SIG_SETMASK, &key_wait_old_mask, nullptr);
-  return echoed_ahead;
+  // The cursor stands at the start of a line only after a line end that the
+  // reads gave and that was typed after the prompt; otherwise it stands
+  // after the prompt or after a line that the end of the input cut short.
+  const bool after_line_end = in.given_ > in.ready_at_first_ && in.ended_line_;
+  return (echoed_ahead || !after_line_end) && output_is_input_terminal();
 }
 
 int wait_key(Input& in) {
   int error = 0;
-  if (!key_wait_begun) begin_key_wait();
+  if (!key_wait_begun) begin_key_wait(in);
   if (!key_wait_begun) {
     in.give_back();
     read_byte(STDIN_FILENO, error);

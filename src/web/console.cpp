@@ -24,9 +24,10 @@ __attribute__((import_module("abceval"), import_name("read"))) int host_read(uns
 // Pauses until one key is pressed (or, with no terminal, one more byte of
 // input is read or the input ends); the key is neither echoed nor kept.
 __attribute__((import_module("abceval"), import_name("wait_key"))) void host_wait_key();
-// True when keys typed after the line that held the last value have been
-// echoed on a line not yet ended (pasted with it, say).
-__attribute__((import_module("abceval"), import_name("echoed_ahead"))) int host_echoed_ahead();
+// True when the terminal's cursor does not stand at the start of a line:
+// keys typed after the line that held the last value were echoed (pasted
+// with it, say), or the input ended in the middle of a line.
+__attribute__((import_module("abceval"), import_name("mid_line"))) int host_mid_line();
 }
 
 // Asyncify's buffer: where the stack goes while the program is paused. Its
@@ -87,7 +88,7 @@ Read Input::refill(void* self, const unsigned char*& first, const unsigned char*
 // Nothing of the page's input can be sought.
 void Input::give_back() {}
 
-bool begin_key_wait() { return host_echoed_ahead() != 0; }
+bool begin_key_wait(const Input&) { return host_mid_line() != 0; }
 
 int wait_key(Input&) {
   host_wait_key();

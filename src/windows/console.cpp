@@ -273,7 +273,7 @@ void Input::give_back() {
   if (untaken != 0 && is_file(in)) seek_back(in, untaken);
 }
 
-bool begin_key_wait() { return false; }
+bool begin_key_wait(const Input&) { return false; }
 
 int wait_key(Input& in) {
   const HANDLE h = std_handle(STD_INPUT_HANDLE);

@@ -41,13 +41,29 @@ bool same_mode(const termios& x, const termios& y) {
          std::memcmp(x.c_cc, y.c_cc, sizeof x.c_cc) == 0;
 }
 
+// How the program is started at the terminal.
+struct Start {
+  int ignored = 0;                // a signal it is started with ignored, as nohup does
+  const char* option = nullptr;   // one argument to start it with, or none
+  std::string typed_ahead;        // typed before it starts, and echoed then
+  bool output_to_pipe = false;    // its standard output a pipe of the test's, not the terminal
+};
+
 class Terminal {
  public:
-  // `ignored`: a signal the program is started with ignored, as nohup does;
-  // `option`: one argument to start it with, or none.
-  explicit Terminal(int ignored = 0, const char* option = nullptr) : ignored_(ignored), option_(option) {
+  explicit Terminal(int ignored = 0, const char* option = nullptr) : Terminal(Start{ignored, option, "", false}) {}
+
+  explicit Terminal(const Start& start) : ignored_(start.ignored), option_(start.option) {
     if (openpty(&master_, &slave_, nullptr, nullptr, nullptr) != 0) std::abort();
     tcgetattr(slave_, &before_);
+    if (start.output_to_pipe) {
+      int out[2];
+      if (pipe(out) != 0) std::abort();
+      output_ = out[0];
+      output_end_ = out[1];
+    }
+    // Typed now, the keys are echoed before the program has shown anything.
+    if (!start.typed_ahead.empty()) type(start.typed_ahead);
     int report[2];
     int command[2];
     if (pipe(report) != 0 || pipe(command) != 0) std::abort();
@@ -59,6 +75,7 @@ class Terminal {
     }
     close(report[1]);
     close(command[0]);
+    if (output_end_ >= 0) close(output_end_);
     report_ = report[0];
     command_ = command[1];
     if (read(report_, &program_, sizeof program_) != sizeof program_) std::abort();
@@ -71,6 +88,16 @@ class Terminal {
     close(command_);
     close(master_);
     close(slave_);
+    if (output_ >= 0) close(output_);
+  }
+
+  // All the program wrote to its standard output, where that is the pipe:
+  // read to its end, once the program has ended.
+  std::string output() {
+    std::string text;
+    char buffer[512];
+    for (ssize_t n; (n = read(output_, buffer, sizeof buffer)) > 0;) text.append(buffer, static_cast<std::size_t>(n));
+    return text;
   }
 
   Terminal(const Terminal&) = delete;
@@ -283,7 +310,7 @@ class Terminal {
       const struct rlimit no_core {};
       setrlimit(RLIMIT_CORE, &no_core);
       dup2(slave_, 0);
-      dup2(slave_, 1);
+      dup2(output_end_ >= 0 ? output_end_ : slave_, 1);
       dup2(slave_, 2);
       for (int fd = 3; fd < 64; ++fd) close(fd);
       execl(program, "abceval", option_, static_cast<char*>(nullptr));
@@ -311,6 +338,8 @@ class Terminal {
 
   int master_ = -1;
   int slave_ = -1;
+  int output_ = -1;      // the pipe the program writes its output to, if it does
+  int output_end_ = -1;  // its writing end, the program's
   int ignored_ = 0;
   const char* option_ = nullptr;
   int report_ = -1;
@@ -346,6 +375,61 @@ TEST(OnATerminal, ShowsTheResultsBeforeTheWaitAndTakesOneUnechoedKey) {
   EXPECT_EQ(term.screen(), prompt + "1 2 3\r\n" + results) << "the key was echoed";
   EXPECT_TRUE(same_mode(term.mode(), term.mode_before()));
   EXPECT_EQ(term.left_over(), "");
+}
+
+// A line typed before the program starts is echoed before its prompt: the
+// results go on a line of their own, not after the prompt. A line typed
+// after the prompt ends its own line, and the results follow it.
+TEST(OnATerminal, PutsTheResultsOnALineOfTheirOwnAfterALineTypedAhead) {
+  struct Case {
+    const char* ahead;
+    const char* after_prompt;  // typed once the prompt shows
+    std::string screen;
+  };
+  const Case cases[] = {
+      {"1 2 3\n", "", "1 2 3\r\n" + prompt + "\r\n" + results},
+      {"1\n2\n3\n", "", "1\r\n2\r\n3\r\n" + prompt + "\r\n" + results},
+      {"1\n", "2 3\n", "1\r\n" + prompt + "2 3\r\n" + results},
+  };
+  for (const Case& c : cases) {
+    Terminal term(Start{.typed_ahead = c.ahead});
+    if (*c.after_prompt != '\0') term.answer(c.after_prompt);
+    EXPECT_EQ(term.screen_until(results), c.screen) << c.ahead;
+    ASSERT_TRUE(term.wait_until_raw());
+    term.type("k");
+    EXPECT_TRUE(exited_with(term.status(), 0)) << c.ahead;
+    EXPECT_EQ(term.screen(), c.screen) << c.ahead;
+    EXPECT_EQ(term.left_over(), "") << c.ahead;
+  }
+}
+
+// With its output sent elsewhere than the terminal, what the terminal
+// echoes stands apart from it: the dialogue's bytes are as they always are,
+// with no line end of the terminal's.
+TEST(OnATerminal, WritesTheDialoguesOwnBytesToAnOutputElsewhere) {
+  struct Case {
+    const char* ahead;
+    const char* typed;  // once the program reads
+    const char* shown;  // what the terminal shows
+  };
+  const Case cases[] = {
+      {"1 2 3\n", "", "1 2 3\r\n"},
+      {"", "1 2 3\x04\x04", "1 2 3"},
+      {"", "1 2 3\nk", "1 2 3\r\nk"},
+  };
+  for (const Case& c : cases) {
+    Terminal term(Start{.typed_ahead = c.ahead, .output_to_pipe = true});
+    // Blocked reading the values, or, with them typed ahead, the key.
+    ASSERT_TRUE(term.wait_until_blocked()) << c.typed;
+    term.type(c.typed);
+    if (std::string(c.typed).find('k') == std::string::npos) {
+      ASSERT_TRUE(term.wait_until_raw());
+      term.type("k");
+    }
+    EXPECT_TRUE(exited_with(term.status(), 0)) << c.typed;
+    EXPECT_EQ(term.output(), prompt + "22.000000\n7.937254\n14.062746\n") << c.ahead << c.typed;
+    EXPECT_EQ(term.screen(), c.shown) << c.ahead << c.typed;
+  }
 }
 
 // The keystroke table that every console's tests read, typed key by key at
