@@ -40,6 +40,10 @@ void write_error(std::string_view text);
 // True where programs take /? as a request for their help.
 bool slash_help();
 
+// True where the help must fit one screen of 24 lines: DOS's console
+// keeps nothing that scrolls away, and its shell has no pager to pipe to.
+bool help_fits_a_screen();
+
 // Where the manual is, as the help names it.
 std::string_view manual();
 

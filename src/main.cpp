@@ -120,7 +120,9 @@ int answer(const Arguments& arguments) {
     put_text(out, "abceval " ABCEVAL_VERSION "\n");
   } else {
     for (const std::string_view piece :
-         help_text(console::slash_help(), console::end_of_input_keys(), console::manual()).pieces) {
+         help_text(console::slash_help(), console::end_of_input_keys(), console::manual(),
+                   console::help_fits_a_screen())
+             .pieces) {
       put_text(out, piece);
     }
   }

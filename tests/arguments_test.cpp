@@ -5,6 +5,8 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <cctype>
 #include <ostream>
 #include <string>
 #include <vector>
@@ -200,14 +202,26 @@ TEST(ParseArguments, ReadsTheNumbersAsTypedNumbersAreRead) {
   EXPECT_EQ(marked.values.c, 9225);
 }
 
+std::string whole(const HelpText& help) {
+  std::string text;
+  for (const std::string_view piece : help.pieces) text += piece;
+  return text;
+}
+
+std::vector<std::string> lines_of(const std::string& text) {
+  std::vector<std::string> lines;
+  std::size_t start = 0;
+  for (std::size_t end; (end = text.find('\n', start)) != std::string::npos; start = end + 1) {
+    lines.push_back(text.substr(start, end - start));
+  }
+  return lines;
+}
+
 TEST(HelpText, EveryLineFitsAnEightyColumnScreen) {
-  for (const bool slash : {false, true}) {
+  for (const auto& [slash, brief] : {std::pair{false, false}, {true, false}, {true, true}, {false, true}}) {
     // The platform's keys that end the input, the longest of them, and a manual's place.
-    std::string text;
-    for (const std::string_view piece :
-         help_text(slash, "Ctrl-Z and Enter at the console", "abceval.txt, beside abceval.exe").pieces) {
-      text += piece;
-    }
+    const std::string text =
+        whole(help_text(slash, "Ctrl-Z and Enter at the console", "abceval.txt, beside abceval.exe", brief));
     std::size_t start = 0;
     for (std::size_t end; (end = text.find('\n', start)) != std::string::npos; start = end + 1) {
       EXPECT_LE(end - start, 79u) << text.substr(start, end - start);
@@ -215,6 +229,34 @@ TEST(HelpText, EveryLineFitsAnEightyColumnScreen) {
     EXPECT_EQ(start, text.size()) << "the last line has no line end";
     for (const char ch : text) EXPECT_TRUE(ch == '\n' || (ch >= ' ' && ch <= '~')) << "not plain ASCII: " << int(ch);
   }
+}
+
+// The brief help fits DOS's screen of 25 rows with the command line that
+// asked for it: 24 lines at most, with DOS's own words. It keeps every
+// usage, option and status line of the whole help; only what the program
+// does is told shorter, and the manual has the rest.
+TEST(HelpText, BriefFitsAScreenAndKeepsEveryOption) {
+  const std::vector<std::string> brief =
+      lines_of(whole(help_text(true, "Ctrl-Z and Enter at the console", "DOC\\ABCEVAL\\ABCEVAL.TXT", true)));
+  EXPECT_LE(brief.size(), 24u);
+  const std::vector<std::string> full =
+      lines_of(whole(help_text(true, "Ctrl-Z and Enter at the console", "DOC\\ABCEVAL\\ABCEVAL.TXT")));
+  EXPECT_GT(full.size(), 24u) << "the whole help fits: no brief one is needed";
+  std::size_t kept = 0;
+  for (const std::string& line : full) {
+    const bool listed = line.rfind("usage:", 0) == 0 || line.rfind("       abceval", 0) == 0 ||
+                        line.rfind("  -", 0) == 0 || line.rfind("  /", 0) == 0 ||
+                        // "   0  ...", "  64  ...": a status
+                        (line.size() > 6 && line.rfind("  ", 0) == 0 && (line[2] == ' ' || std::isdigit(line[2])) &&
+                         std::isdigit(line[3]) && line.compare(4, 2, "  ") == 0) ||
+                        line.rfind("The manual:", 0) == 0;
+    if (!listed) continue;
+    ++kept;
+    EXPECT_NE(std::find(brief.begin(), brief.end(), line), brief.end()) << line;
+  }
+  EXPECT_EQ(kept, 16u) << "the usage, option and status lines found";
+  EXPECT_NE(std::find(brief.begin(), brief.end(), "then waits for a key. A batch typed ends with Ctrl-Z and Enter at the console."),
+            brief.end());
 }
 
 }  // namespace

@@ -138,12 +138,13 @@ namespace {
 // The help's pieces. Where /? is the custom, the usage and the options name it.
 constexpr std::string_view usage = "usage: abceval [-h | --help | ";
 constexpr std::string_view usage_slash = "/? | ";
-constexpr std::string_view body =
+constexpr std::string_view usage_rest =
     "--version]\n"
     "       abceval [--exact] [--] [A B C]\n"
     "       abceval --explain [--exact] [--] A B C\n"
     "       abceval --batch [--keep-going] [--exact]\n"
-    "\n"
+    "\n";
+constexpr std::string_view description =
     "Reads three whole numbers a, b and c and prints, with six decimals,\n"
     "  t1 = a(b+c) + b(c+a) + c(b+a), in 16-bit arithmetic (so it wraps),\n"
     "  t2 = the root of a^2 b^2 + c^2 + b^2 c^2 + a^2 + c^2 a^2 + b^2 and\n"
@@ -156,6 +157,10 @@ constexpr std::string_view body =
     "the three values as read, then t1, t2 and t, separated by tabs. There each\n"
     "number is a word of its own (3.5 or 12x is bad input). Typed, it\n"
     "ends with ";
+// The same in two lines, for a screen the whole help must fit.
+constexpr std::string_view brief_description =
+    "Prints t1, t2 and t of three whole numbers a, b and c with six decimals,\n"
+    "then waits for a key. A batch typed ends with ";
 constexpr std::string_view first_options =
     ".\n"
     "\n"
@@ -215,10 +220,10 @@ constexpr std::string_view closing_text{closing.text, sizeof closing.text};
 
 }  // namespace
 
-HelpText help_text(bool slash_help, std::string_view end_of_input_keys, std::string_view manual_place) {
+HelpText help_text(bool slash_help, std::string_view end_of_input_keys, std::string_view manual_place, bool brief) {
   const std::string_view none;
-  return {{usage, slash_help ? usage_slash : none, body, end_of_input_keys, first_options,
-           slash_help ? options_slash : none, closing_text, manual_place, "\n"}};
+  return {{usage, slash_help ? usage_slash : none, usage_rest, brief ? brief_description : description,
+           end_of_input_keys, first_options, slash_help ? options_slash : none, closing_text, manual_place, "\n"}};
 }
 
 }  // namespace abceval

@@ -56,11 +56,13 @@ Arguments parse_arguments(int argc, const char* const* argv, bool slash_help);
 // what the program does with the keys that end typed input
 // (`end_of_input_keys`) where it names them, the options, with /? where
 // `slash_help` makes it one, the exit statuses, and where the manual is
-// (`manual`). Pieces a platform has none of are empty.
+// (`manual`). Pieces a platform has none of are empty. `brief` tells what
+// the program does in two lines, where the whole help must fit one screen
+// of 24 lines; the manual has the rest.
 struct HelpText {
-  std::string_view pieces[9];
+  std::string_view pieces[10];
 };
 
-HelpText help_text(bool slash_help, std::string_view end_of_input_keys, std::string_view manual);
+HelpText help_text(bool slash_help, std::string_view end_of_input_keys, std::string_view manual, bool brief = false);
 
 }  // namespace abceval

@@ -143,6 +143,8 @@ bool slash_help() { return true; }
 
 std::string_view manual() { return "DOC\\ABCEVAL\\ABCEVAL.TXT"; }
 
+bool help_fits_a_screen() { return true; }
+
 std::string_view end_of_input_keys() { return "Ctrl-Z and Enter at the console"; }
 
 // The .com's one segment holds the image, the buffers and the stack: a

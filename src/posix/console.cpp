@@ -69,6 +69,8 @@ bool slash_help() { return false; }
 #endif
 std::string_view manual() { return ABCEVAL_MANUAL; }
 
+bool help_fits_a_screen() { return false; }
+
 std::string_view end_of_input_keys() { return "Ctrl-D at a terminal"; }
 
 // Large blocks for a file or a pipe: 64 KiB, as the C library's own

@@ -67,6 +67,8 @@ bool slash_help() { return false; }
 
 std::string_view manual() { return "on this page, under \"The manual\""; }
 
+bool help_fits_a_screen() { return false; }
+
 std::string_view end_of_input_keys() { return "Ctrl-D at a terminal"; }
 
 // The page holds no batch: the least room.

@@ -231,6 +231,8 @@ bool slash_help() { return true; }
 
 std::string_view manual() { return "abceval.txt, beside abceval.exe"; }
 
+bool help_fits_a_screen() { return false; }
+
 std::string_view end_of_input_keys() { return "Ctrl-Z and Enter at the console"; }
 
 // Large blocks for a file or a pipe.

@@ -169,7 +169,9 @@ class ThroughFiles(unittest.TestCase):
     def test_slash_question_mark_is_the_help(self):
         lines = self.folder.read("HELP.TXT").decode("ascii").split("\r\n")
         self.assertEqual(lines[0], "usage: abceval [-h | --help | /? | --version]")
-        self.assertIn("ends with Ctrl-Z and Enter at the console.", lines)
+        self.assertIn("then waits for a key. A batch typed ends with Ctrl-Z and Enter at the console.", lines)
+        # One screen of 25 rows holds it with the command line that asked.
+        self.assertLessEqual(len(lines) - 1, 24)
         self.assertIn("  /?            the same", lines)
         self.assertIn("  64  a usage error", lines)
         self.assertEqual(lines[-2:], ["The manual: DOC\\ABCEVAL\\ABCEVAL.TXT", ""])
