@@ -106,7 +106,8 @@ inline std::size_t text_before_end(const unsigned char* data, std::size_t got, b
 // (1Ah on Windows and DOS), that byte ends a redirected input.
 class Input {
  public:
-  Input() : source_(&Input::refill, this) {}
+  // Each platform's own: at a terminal it notes what was typed before it.
+  Input();
   Input(const Input&) = delete;
   Input& operator=(const Input&) = delete;
   // Gives back what was read and not taken, as give_back() does.
@@ -141,10 +142,10 @@ class Input {
   // Whether a read may wait at all (not a file's), once asked: 0 not yet, 1 no, 2 yes.
   [[maybe_unused]] unsigned char may_wait_ = 0;
   // Where a terminal's cursor stands after the reads (POSIX): the bytes of
-  // whole lines it held when first read, typed and echoed before the
-  // prompt; all the reads have given; and whether the last one ended a line.
-  [[maybe_unused]] bool read_once_ = false;
-  [[maybe_unused]] unsigned long long ready_at_first_ = 0;
+  // whole lines it held when this was made, before the prompt, typed and
+  // echoed before it; all the reads have given; and whether the last one
+  // ended a line.
+  [[maybe_unused]] unsigned long long typed_before_ = 0;
   [[maybe_unused]] unsigned long long given_ = 0;
   [[maybe_unused]] bool ended_line_ = false;
   friend bool begin_key_wait(const Input& in);

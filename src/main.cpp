@@ -61,58 +61,64 @@ int finish(console::Output& out, int status, int read_error = 0) {
   return status;
 }
 
-// What a usage error says: `before`, then the argument it names (if it
-// names one), `between`, the word before that argument (if it names that
-// too), and `after`. Each word is quoted, escaped as a batch's words are.
+// What a usage error says, a pattern with slots: \1 stands for the
+// argument it names, \2 for the word before that argument, \3 for the
+// count of numbers given. Each word is quoted, escaped as a batch's words
+// are, and marked where it is cut.
 struct Misuse {
   Request request;
-  bool names_offending;
-  std::string_view before, between;
-  bool names_preceding;
-  std::string_view after;
+  const char* pattern;
 };
 
 constexpr Misuse misuses[] = {
-    {Request::unknown_argument, true, "unknown argument ", "", false, ""},
-    {Request::not_a_number, true, "", " is not a whole number", false, ""},
-    {Request::number_count, false, "give none or three numbers, not ", "", false, ""},
-    {Request::wrong_count, false, "give three numbers or one option", "", false, ""},
-    {Request::given_twice, true, "", " is given twice", false, ""},
-    {Request::stands_alone, true, "", " stands alone", false, ""},
-    {Request::option_out_of_place, true, "", " comes after ", true, ": options come first"},
-    {Request::marker_out_of_place, true, "", " comes after ", true, ": it ends the options, which come first"},
-    {Request::batch_with_numbers, false, "--batch reads its numbers from standard input, not from the arguments", "",
-     false, ""},
-    {Request::keep_going_without_batch, false, "--keep-going goes with --batch", "", false, ""},
-    {Request::explain_without_numbers, false, "--explain goes with three numbers", "", false, ""},
+    {Request::unknown_argument, "unknown argument \1"},
+    {Request::not_a_number, "\1 is not a whole number"},
+    {Request::number_count, "give none or three numbers, not \3"},
+    {Request::wrong_count, "give three numbers or one option"},
+    {Request::given_twice, "\1 is given twice"},
+    {Request::stands_alone, "\1 stands alone"},
+    {Request::option_out_of_place, "\1 comes after \2: options come first"},
+    {Request::marker_out_of_place, "\1 comes after \2: it ends the options, which come first"},
+    {Request::batch_with_numbers, "--batch reads its numbers from standard input, not from the arguments"},
+    {Request::keep_going_without_batch, "--keep-going goes with --batch"},
+    {Request::explain_without_numbers, "--explain goes with three numbers"},
 };
 
-// A word of the command line as an error line shows it: quoted, with what
-// could play tricks on the terminal escaped, and marked where it is cut.
-struct ShownWord {
+// A word of the command line on standard error: quoted, with what could
+// play tricks on the terminal escaped, and marked after its quotes where it
+// is cut.
+void write_word(std::string_view word) {
   char room[quoted_room];
-  Quoted quoted{};
-
-  explicit ShownWord(std::string_view word) {
-    if (word.data() != nullptr) quoted = quote_argument(word, console::shows_utf8() ? Charset::utf8 : Charset::code_page, room);
-  }
-};
+  const Quoted quoted = quote_argument(word, console::shows_utf8() ? Charset::utf8 : Charset::code_page, room);
+  console::write_error("'");
+  console::write_error(quoted.text);
+  console::write_error("'");
+  if (quoted.cut) console::write_error(cut_mark);
+}
 
 // --help, --version or a usage error, instead of the dialogue.
 int answer(const Arguments& arguments) {
   for (const Misuse& m : misuses) {
     if (m.request != arguments.request) continue;
-    char digits[10];
-    const ShownWord offending(m.names_offending ? arguments.offending : std::string_view{});
-    const ShownWord preceding(m.names_preceding ? arguments.preceding : std::string_view{});
-    const std::string_view count =
-        m.request == Request::number_count ? decimal(static_cast<std::uint32_t>(arguments.numbers), digits) : "";
-    const auto quote = [](bool named) { return named ? std::string_view{"'"} : std::string_view{}; };
-    const auto mark = [](bool named, const ShownWord& w) { return named && w.quoted.cut ? cut_mark : std::string_view{}; };
-    report({m.before, count, quote(m.names_offending), offending.quoted.text, quote(m.names_offending),
-            mark(m.names_offending, offending), m.between, quote(m.names_preceding), preceding.quoted.text,
-            quote(m.names_preceding), mark(m.names_preceding, preceding), m.after,
-            " (abceval --help tells the usage)"});
+    console::write_error("abceval: ");
+    for (const char* p = m.pattern; *p != '\0'; ++p) {
+      char digits[10];
+      if (*p == '\1') {
+        write_word(arguments.offending);
+      } else if (*p == '\2') {
+        write_word(arguments.preceding);
+      } else if (*p == '\3') {
+        console::write_error(decimal(static_cast<std::uint32_t>(arguments.numbers), digits));
+      } else {
+        // The pattern's text up to its next slot, in one write.
+        const char* end = p;
+        while (static_cast<unsigned char>(end[1]) > '\3') ++end;
+        console::write_error({p, static_cast<std::size_t>(end - p + 1)});
+        p = end;
+      }
+    }
+    console::write_error(" (abceval --help tells the usage)");
+    console::write_error(console::line_end());
     return usage_status;
   }
   console::Output out;
@@ -168,11 +174,13 @@ int main(int argc, char** argv) {
   const bool given = arguments.request == Request::values;
   if (arguments.request != Request::dialogue && !given) return answer(arguments);
 
+  // Standard input is taken before the prompt is shown: lines a terminal
+  // holds by then were typed, and echoed, before it.
+  console::Input in;
   console::Output out;
   if (!given) out.put("enter the values for a,b,c:");
 
   Values values = arguments.values;
-  console::Input in;
   if (!given) values = read_values(in.source());
   if (values.error != 0) return finish(out, read_fewer_status, values.error);
 

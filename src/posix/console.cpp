@@ -127,15 +127,13 @@ int waiting_bytes() {
 
 }  // namespace
 
+Input::Input() : source_(&Input::refill, this) {
+  if (isatty(STDIN_FILENO) != 0) typed_before_ = static_cast<unsigned>(waiting_bytes());
+}
+
 Read Input::refill(void* self, const unsigned char*& first, const unsigned char*& last, int& error) {
   Input& input = *static_cast<Input*>(self);
   unsigned char* const buffer = input.buffer_;
-  if (!input.read_once_) {
-    // The first read comes after the prompt: whole lines a terminal holds
-    // now were typed, and echoed, before it was shown.
-    input.read_once_ = true;
-    if (isatty(STDIN_FILENO) != 0) input.ready_at_first_ = static_cast<unsigned>(waiting_bytes());
-  }
   if (input.before_wait_ != nullptr) {
     // Asked once: a regular file's reads never wait, and it is read
     // without a poll a block.
@@ -388,7 +386,7 @@ bool begin_key_wait(const Input& in) {
   // The cursor stands at the start of a line only after a line end that the
   // reads gave and that was typed after the prompt; otherwise it stands
   // after the prompt or after a line that the end of the input cut short.
-  const bool after_line_end = in.given_ > in.ready_at_first_ && in.ended_line_;
+  const bool after_line_end = in.given_ > in.typed_before_ && in.ended_line_;
   return (echoed_ahead || !after_line_end) && output_is_input_terminal();
 }
 

@@ -77,6 +77,8 @@ Buffer batch_buffer() {
   return {buffer, sizeof buffer};
 }
 
+Input::Input() : source_(&Input::refill, this) {}
+
 // The page's terminal never fails a read: what it gives ends or goes on.
 Read Input::refill(void* self, const unsigned char*& first, const unsigned char*& last, int&) {
   unsigned char* const buffer = static_cast<Input*>(self)->buffer_;

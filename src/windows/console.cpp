@@ -241,6 +241,8 @@ Buffer batch_buffer() {
   return {buffer, sizeof buffer};
 }
 
+Input::Input() : source_(&Input::refill, this) {}
+
 Read Input::refill(void* self, const unsigned char*& first, const unsigned char*& last, int& error) {
   Input& input = *static_cast<Input*>(self);
   // Held bytes follow an end-of-file mark: the input has ended.
