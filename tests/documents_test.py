@@ -207,7 +207,7 @@ AMOUNTS = {
     "64 KiB": lambda: int(re.search(r"static char buffer\[(\d+)\];", read("src", "posix", "console.cpp")).group(1))
     // 1024,
     "2 KiB": lambda: int(re.search(r"static char buffer\[(\d+)\];", read("src", "dos", "console.cpp")).group(1)) // 1024,
-    "28,672 bytes": lambda: int(re.search(r"NAME dos.size .*-DBOUND=(\d+)", read("tests", "dos", "CMakeLists.txt")).group(1)),
+    "32,768 bytes": lambda: int(re.search(r"NAME dos.size .*-DBOUND=(\d+)", read("tests", "dos", "CMakeLists.txt")).group(1)),
     # The most a character of the quoted word takes: its room over its characters.
     "16 bytes": lambda: eval(re.search(r"quoted_room = quoted_characters \* ([0-9 *]+);",
                                        read("src", "cli", "quote.hpp")).group(1)),
