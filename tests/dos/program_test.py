@@ -134,6 +134,15 @@ class ThroughFiles(unittest.TestCase):
         cls.folder.write("WORD.TXT", b"1 2 \x9b2J\x7f\x01\r\n")
         batch += dosbox.status_lines("word", "rorun - --batch < WORD.TXT > NUL")
         batch += ["copy ERR.TXT WORDERR.TXT > NUL"]
+        # A word of the command line reaches the error line escaped, as a
+        # batch's words do: an escape sequence and a control.
+        batch += dosbox.status_lines("esc", "rorun - \x1b[2J\x7f")
+        batch += ["copy ERR.TXT ESCERR.TXT > NUL"]
+        # A lone CR ends a line as CR LF does: for the line said, and for
+        # going on at the next line.
+        cls.folder.write("CR.TXT", b"1 2 3\r1 x 3\r4 5 6\r\n7 8 9\r")
+        batch += dosbox.status_lines("cr", "rorun - --batch --keep-going < CR.TXT > CRROWS.TXT")
+        batch += ["copy ERR.TXT CRERR.TXT > NUL"]
         # A read that fails: standard input on a file open for writing only.
         cls.folder.write("WO.TXT", b"1 2 3\r\n")
         batch += dosbox.status_lines("wo", "rorun w > WOOUT.TXT")
@@ -240,6 +249,19 @@ class ThroughFiles(unittest.TestCase):
     def test_the_quoted_word_keeps_the_code_pages_characters(self):
         self.assertEqual(self.folder.read("WORDERR.TXT"), b"abceval: line 1: '\x9b2J\\x7f\\x01' is not a number\r\n")
         self.assertEqual(self.folder.status("word"), "1")
+
+    def test_a_word_of_the_command_line_is_escaped(self):
+        self.assertEqual(self.folder.read("ESCERR.TXT"),
+                         b"abceval: unknown argument '\\x1b[2J\\x7f' (abceval --help tells the usage)\r\n")
+        self.assertEqual(self.folder.status("esc"), "64")
+
+    def test_a_lone_cr_ends_a_line(self):
+        self.assertEqual(self.folder.read("CRROWS.TXT"),
+                         b"1\t2\t3\t22.000000\t7.937254\t14.062746\r\n"
+                         b"4\t5\t6\t148.000000\t44.192760\t103.807236\r\n"
+                         b"7\t8\t9\t382.000000\t111.727348\t270.272644\r\n")
+        self.assertEqual(self.folder.read("CRERR.TXT"), b"abceval: line 2: 'x' is not a number\r\n")
+        self.assertEqual(self.folder.status("cr"), "1")
 
     def test_a_read_that_fails_exits_with_two_and_says_why(self):
         for tag, out in (("wo", dosbox.PROMPT.encode()), ("wob", b"")):
