@@ -309,6 +309,16 @@ class Terminal {
       if (ignored_ != 0) ::signal(ignored_, SIG_IGN);
       const struct rlimit no_core {};
       setrlimit(RLIMIT_CORE, &no_core);
+#ifdef ABCEVAL_SANITIZED
+      // The sanitizer's own handlers take SIGSEGV, SIGBUS and SIGFPE for a
+      // fault of the program's, report it and exit, even where the signal
+      // was ignored. Sent from outside, they are no fault: left to the
+      // program, as in a build without the sanitizer.
+      const char* const given = std::getenv("ASAN_OPTIONS");
+      const std::string options = std::string(given != nullptr ? given : "") +
+                                  ":handle_segv=0:handle_sigbus=0:handle_sigfpe=0";
+      setenv("ASAN_OPTIONS", options.c_str(), 1);
+#endif
       dup2(slave_, 0);
       dup2(output_end_ >= 0 ? output_end_ : slave_, 1);
       dup2(slave_, 2);
