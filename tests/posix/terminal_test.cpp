@@ -62,8 +62,14 @@ class Terminal {
       output_ = out[0];
       output_end_ = out[1];
     }
-    // Typed now, the keys are echoed before the program has shown anything.
-    if (!start.typed_ahead.empty()) type(start.typed_ahead);
+    // Typed now, and echoed before the program starts: the terminal takes
+    // typed keys in a task of its own, so the echo is waited for.
+    if (!start.typed_ahead.empty()) {
+      type(start.typed_ahead);
+      std::string echo;
+      for (const char ch : start.typed_ahead) echo += ch == '\n' ? std::string("\r\n") : std::string(1, ch);
+      screen_until(echo);
+    }
     int report[2];
     int command[2];
     if (pipe(report) != 0 || pipe(command) != 0) std::abort();
