@@ -22,6 +22,7 @@ const statusText = document.getElementById("status");
 const again = document.getElementById("again");
 const copy = document.getElementById("copy");
 const copyLink = document.getElementById("copy-link");
+const noLink = document.getElementById("no-link");
 const linkNote = document.getElementById("link-note");
 const steps = document.getElementById("steps");
 const stepList = document.getElementById("step-lines");
@@ -184,6 +185,9 @@ function receive(data) {
 }
 
 async function typed(data) {
+  // Once the run has ended, the terminal takes no typing until Run again:
+  // nothing is echoed, and Enter runs nothing.
+  if (window.abceval && window.abceval.status !== null) return;
   if (keyWaiter) {
     // One keystroke, whatever it is: a letter, Ctrl-C, Esc, an arrow's sequence.
     const { resolve } = keyWaiter;
@@ -284,21 +288,35 @@ screen.addEventListener("click", () => term.focus());
 let module = null;
 let explain = null; // the program's steps, from an instance of its own
 
-// The panel, after a run that printed its results: its values read again
-// from the bytes the run took in.
-function showSteps() {
+// The bytes the run took in, in one array.
+function takenBytes() {
   const input = new Uint8Array(taken.reduce((n, chunk) => n + chunk.length, 0));
   let at = 0;
   for (const chunk of taken) {
     input.set(chunk, at);
     at += chunk.length;
   }
+  return input;
+}
+
+// The words of a link that runs the same values again, from the values as
+// the program read them (numbers, never its sentences): each sign and
+// magnitude as written, leading zeros and a "+" left out, and 2^32 for a
+// magnitude that reached it, which reads as any such one does. null unless
+// three values were read.
+function linkWords(values) {
+  if (values.length !== 3) return null;
+  return values.map(({ negative, saturated, magnitude }) =>
+    `${negative ? "-" : ""}${saturated ? "4294967296" : String(magnitude)}`);
+}
+
+// The panel, after a run that printed its results: its values read again
+// from the bytes the run took in.
+function showSteps() {
+  const input = takenBytes();
   stepList.replaceChildren();
   const list = explain.steps(input);
-  // The first step names the values read: "Read: a = 1, b = 2, c = 3."
-  // (a value that does not fit in 16 bits with its low bits beside it).
-  const read = /^Read: a = (-?\d+)[^,]*, b = (-?\d+)[^,]*, c = (-?\d+)/.exec(list[0]?.text ?? "");
-  readValues = read ? read.slice(1) : null;
+  readValues = linkWords(explain.values(input));
   for (const { text, rounded } of list) {
     const item = document.createElement("li");
     item.textContent = text;
@@ -341,6 +359,7 @@ async function start(values = null) {
   linkRun = values !== null;
   readValues = null;
   copyLink.hidden = true;
+  noLink.hidden = true;
   copyLink.textContent = "Copy link";
   line = "";
   lineBeganAtStart = true;
@@ -375,6 +394,10 @@ async function start(values = null) {
   again.hidden = false;
   copy.hidden = status === interruptedStatus;
   copyLink.hidden = status === interruptedStatus || readValues === null;
+  // Where there is no link, why.
+  noLink.textContent = status === interruptedStatus ? "No link: the run was interrupted."
+    : readValues === null ? "No link: fewer than three values were read." : "";
+  noLink.hidden = !copyLink.hidden;
 }
 
 // What the terminal shows of the run, as it shows it: the prompt line with

@@ -117,6 +117,10 @@ export async function run(wasm, host, args = ["abceval"]) {
 //     bytes, as the program explains them (see explain_export.cpp): each
 //     { text, rounded }, with `rounded` the words of the rounding the step
 //     shows, or null,
+//   values(bytes): the values read from the bytes, as the program read them
+//     and as numbers, never from its words: each { negative, saturated,
+//     magnitude } (the magnitude below 2^32; `saturated` where it reached
+//     that), one for each value read,
 // }
 export async function explainer(wasm) {
   const module = wasm instanceof WebAssembly.Module ? wasm : await WebAssembly.compile(wasm);
@@ -151,6 +155,15 @@ export async function explainer(wasm) {
         const [words, rounded] = line.split("\t");
         return { text: words, rounded: rounded || null };
       });
+    },
+    values(bytes) {
+      input = bytes;
+      const words = new Uint32Array(exports.memory.buffer, exports.abceval_read_values(), 10);
+      return Array.from({ length: words[0] }, (_, i) => ({
+        negative: words[1 + 3 * i] === 1,
+        saturated: words[2 + 3 * i] === 1,
+        magnitude: words[3 + 3 * i],
+      }));
     },
   };
 }

@@ -679,13 +679,50 @@ class Links(Browser):
         self.open(link)
         self.wait_for(lambda: len(self.lines()) >= 4, "the results never showed")
         self.assertEqual(self.lines(), [PROMPT + "40000 1 1"] + results)
-        # A short run's missing value counts as 0; an interrupted run has none.
-        for control, status, offered in (("d", 1, "#1,2,0"), ("c", 130, None)):
+        self.assertFalse(self.displayed("#no-link"))
+        # A short run, whose link would run a third value it never read, and
+        # an interrupted run have none, and say why beside the buttons.
+        for control, status, reason in (("d", 1, "No link: fewer than three values were read."),
+                                        ("c", 130, "No link: the run was interrupted.")):
             with self.subTest(status=status):
                 self.assertEqual(self.short_or_interrupted_run(control), status)
-                self.assertEqual(self.displayed("#copy-link"), offered is not None)
-                if offered:
-                    self.assertTrue(self.copied_link().endswith(offered))
+                self.assertFalse(self.displayed("#copy-link"))
+                self.assertTrue(self.displayed("#no-link"))
+                self.assertEqual(self.text("#no-link"), reason)
+
+    def test_every_link_offered_runs_the_same_three_lines_again(self):
+        # Values that wrap, that reach 2^32 (and so read as -1, or 0 after a
+        # "-"), "-0", leading zeros and a "+": the link carries what the
+        # program read, as numbers, never its sentences.
+        for typed in ("4294967296 0 0", "1 99999999999999 3", "5 6 -4294967296", "40000 1 1", "010 +2 -3",
+                      "-8122 1103 9225", "-0 123456789012345678901234567890 7"):
+            with self.subTest(typed):
+                self.open(self.url)
+                self.answer(typed, ENTER)
+                results = self.lines()[1:]
+                self.type("k")
+                status = self.end()
+                link = self.copied_link()
+                self.open(link)
+                self.wait_for(lambda: len(self.lines()) >= 4, "the link's values never ran")
+                self.assertEqual(self.lines()[1:], results, link)
+                self.type("k")
+                self.assertEqual(self.end(), status, link)
+
+    def test_once_the_run_has_ended_the_terminal_takes_no_typing(self):
+        self.answer("1 2 3", ENTER)
+        self.type("k")
+        self.assertEqual(self.end(), 0)
+        shown = self.lines()
+        runs = self.script("return window.abceval.runs;")
+        self.script("window.abceval.term.focus();")
+        self.type("4 5 6", ENTER, "hello")
+        # Typing is taken in order: a key typed after these, were it taken,
+        # would follow them; the screen is read once the page has seen all.
+        self.script("return new Promise((done) => window.abceval.term.write('', done));")
+        self.assertEqual(self.lines(), shown)
+        self.assertEqual(self.script("return window.abceval.runs;"), runs)
+        self.assertEqual(self.copied_by("#copy"), "\n".join(shown) + "\n")
 
 
 class Keystrokes(Browser):
