@@ -13,8 +13,12 @@ const longestLine = 4095;
 const decoder = new TextDecoder();
 const widest = 80;
 // A short screen (a phone's) keeps 10 rows, room for the dialogue and more,
-// so that a run's end and Run again show below it without scrolling.
-const term = new Terminal({ convertEol: true, cursorBlink: true, rows: window.innerHeight < 720 ? 10 : 16,
+// so that a run's end and Run again show below it without scrolling; a
+// shorter one (a window zoomed to 200 %) 8. The cursor blinks unless the
+// reader asks for less motion.
+const term = new Terminal({ convertEol: true,
+                            cursorBlink: !matchMedia("(prefers-reduced-motion: reduce)").matches,
+                            rows: window.innerHeight < 500 ? 8 : window.innerHeight < 720 ? 10 : 16,
                             cols: widest });
 const screen = document.getElementById("terminal");
 term.open(screen);
@@ -71,28 +75,40 @@ function fit() {
 fit();
 new ResizeObserver(fit).observe(screen);
 
-// The live region: finished lines, and the line being written, which
-// changes as it is typed.
+// The live region: each line once, when it is whole, as a line of its own:
+// the prompt once the program waits for the line, each typed line once it
+// is entered (not at each key), and each result with its name. The names
+// are the results' place: the program writes t1, t2 and t, in that order,
+// after its first read, and nothing else on the page.
 const spoken = document.getElementById("spoken");
-let spokenLine = null;
-function speak(text) {
-  for (const ch of text) {
-    if (ch === "\r") continue;
-    if (!spokenLine) {
-      spokenLine = document.createElement("div");
-      spoken.append(spokenLine);
-    }
-    if (ch === "\n") spokenLine = null;
-    else if (ch === "\b") spokenLine.textContent = spokenLine.textContent.slice(0, -1);
-    else spokenLine.textContent += ch;
+const resultNames = ["t1", "t2", "t"];
+let spokenPart = ""; // the program's text of a line not yet said
+let readsGiven = 0; // reads the program was given, in this run
+let resultsSaid = 0;
+function say(text) {
+  if (text === "") return;
+  const item = document.createElement("div");
+  item.textContent = text;
+  spoken.append(item);
+}
+function speakOutput(text) {
+  const parts = (spokenPart + text.replaceAll("\r", "")).split("\n");
+  spokenPart = parts.pop();
+  for (const part of parts) {
+    const named = part !== "" && readsGiven > 0 && resultsSaid < resultNames.length;
+    say(named ? `${resultNames[resultsSaid++]} ${part}` : part);
   }
+}
+// What the program wrote of a line it has not ended (the prompt): said
+// once it waits, or ends.
+function sayTheRest() {
+  say(spokenPart);
+  spokenPart = "";
 }
 
 // Everything the terminal shows goes through here.
 function show(text) {
   term.write(text);
-  // An erased character is "\b \b": one step back, for the region.
-  speak(text.replaceAll("\b \b", "\b"));
 }
 
 // The next chunk for a read of at most `size` bytes: at most one line.
@@ -112,6 +128,7 @@ function wake() {
     reader = null;
     const chunk = take(size);
     taken.push(chunk);
+    readsGiven += 1;
     resolve(chunk);
   }
 }
@@ -128,11 +145,13 @@ const host = {
     if (window.abceval.firstOutput === null) window.abceval.firstOutput = performance.now();
     const text = decoder.decode(bytes, { stream: true });
     show(text);
+    speakOutput(text);
     if (line === "" && text !== "") lineBeganAtStart = text.endsWith("\n");
     return 0;
   },
   read(size) {
     if (interrupted) return Promise.reject(new Interrupted());
+    sayTheRest();
     return new Promise((resolve, reject) => {
       reader = { size, resolve, reject };
       wake();
@@ -203,6 +222,7 @@ async function typed(data) {
     if (keyWaiter) return typed(ch);
     if (ch === "\r") {
       show("\r\n");
+      say(line);
       lines.push(encoder.encode(line + "\n"));
       line = "";
       lineBeganAtStart = true;
@@ -219,6 +239,7 @@ async function typed(data) {
       }
     } else if (ch === "\x03") {
       show("^C\r\n");
+      say(`${line}^C`);
       line = "";
       lineBeganAtStart = true;
       widths = [];
@@ -227,6 +248,7 @@ async function typed(data) {
       // The end of the input on an empty line; otherwise the line so far,
       // whose echo stays on its row.
       lines.push(encoder.encode(line));
+      say(line);
       if (line !== "") lineBeganAtStart = false;
       line = "";
       widths = [];
@@ -378,11 +400,14 @@ async function start(values = null) {
   // to the end of the row before, as the line is edited across rows.
   term.write("\x1b[?45h");
   spoken.replaceChildren();
-  spokenLine = null;
+  spokenPart = "";
+  readsGiven = 0;
+  resultsSaid = 0;
   term.focus();
   statusText.textContent = "running";
   window.abceval.status = null;
   const status = await run(module, host);
+  sayTheRest();
   // The terminal draws what it is written in a task of its own, later: the
   // run is over for the reader (and for Copy results) once the screen shows
   // all of it.
@@ -467,11 +492,15 @@ try {
   window.abceval.steps = (text) => explain.steps(new TextEncoder().encode(text));
   const link = linkValues(location.hash);
   if (link?.wrong !== undefined) {
-    // Said, and never run: what the link carries is shown as text, cut
-    // short where it is long.
-    const shown = link.wrong.length > 60 ? `${link.wrong.slice(0, 60)}…` : link.wrong;
-    linkNote.textContent = `This address carries "#${shown}", which is not three whole numbers with commas ` +
-      "between them (as in #-8122,1103,9225), so nothing was typed: type the values below.";
+    // Said, and never run: what the link carries is shown as text, made
+    // safe by the program's own rule for a word it names (its controls and
+    // the characters that turn text around escaped, cut after 20
+    // characters), and isolated from the sentence around it.
+    const carried = document.createElement("bdi");
+    const { text, cut } = explain.quote(encoder.encode(`#${link.wrong}`));
+    carried.textContent = `'${text}'${cut ? "..." : ""}`;
+    linkNote.replaceChildren("This address carries ", carried, ", which is not three whole numbers with commas " +
+      "between them (as in #-8122,1103,9225), so nothing was typed: type the values in the terminal above.");
     linkNote.hidden = false;
   }
   await start(link?.values ?? null);

@@ -121,6 +121,9 @@ export async function run(wasm, host, args = ["abceval"]) {
 //     and as numbers, never from its words: each { negative, saturated,
 //     magnitude } (the magnitude below 2^32; `saturated` where it reached
 //     that), one for each value read,
+//   quote(bytes): the bytes as the program shows a word of its command line
+//     in an error, { text, cut }: what could play tricks on the screen
+//     written as \xNN, at most 20 characters, and whether it went on,
 // }
 export async function explainer(wasm) {
   const module = wasm instanceof WebAssembly.Module ? wasm : await WebAssembly.compile(wasm);
@@ -155,6 +158,12 @@ export async function explainer(wasm) {
         const [words, rounded] = line.split("\t");
         return { text: words, rounded: rounded || null };
       });
+    },
+    quote(bytes) {
+      input = bytes;
+      const address = exports.abceval_quote();
+      const text = new TextDecoder().decode(new Uint8Array(exports.memory.buffer, address, exports.abceval_quote_size()));
+      return { text, cut: exports.abceval_quote_cut() === 1 };
     },
     values(bytes) {
       input = bytes;

@@ -8,6 +8,7 @@
 #include <cstdint>
 
 #include "cli/explain.hpp"
+#include "cli/quote.hpp"
 #include "console.hpp"
 #include "core/read_values.hpp"
 
@@ -63,3 +64,38 @@ extern "C" __attribute__((export_name("abceval_read_values"))) const std::uint32
   }
   return written;
 }
+
+namespace {
+
+// A text the page shows from outside (what a link carries), made safe as
+// the command line makes a word it names: its room, its length, and
+// whether it was cut.
+char quoted[abceval::quoted_room];
+std::size_t quoted_size = 0;
+bool quoted_cut = false;
+
+}  // namespace
+
+// The bytes the host serves, quoted as an argument of the command line is:
+// what could play tricks on the screen (a control, a character that turns
+// the text around or prints nothing) written as \xNN, at most 20
+// characters. Its address; abceval_quote_size() is its length, and
+// abceval_quote_cut() whether the text went on past it.
+extern "C" __attribute__((export_name("abceval_quote"))) const char* abceval_quote() {
+  abceval::console::Input in;
+  abceval::ByteSource& source = in.source();
+  // Twenty characters take at most 80 bytes, and the cut is seen at the next.
+  char bytes[4 * abceval::quoted_characters + 4];
+  std::size_t n = 0;
+  for (int byte; n != sizeof bytes && (byte = source.get()) >= 0;) bytes[n++] = static_cast<char>(byte);
+  char room[abceval::quoted_room];
+  const abceval::Quoted q = abceval::quote_argument({bytes, n}, abceval::Charset::utf8, room);
+  quoted_size = 0;
+  for (const char ch : q.text) quoted[quoted_size++] = ch;
+  quoted_cut = q.cut;
+  return quoted;
+}
+
+extern "C" __attribute__((export_name("abceval_quote_size"))) std::size_t abceval_quote_size() { return quoted_size; }
+
+extern "C" __attribute__((export_name("abceval_quote_cut"))) int abceval_quote_cut() { return quoted_cut ? 1 : 0; }

@@ -139,12 +139,28 @@ const ops = {
     const { nodes } = await cdp.send("Accessibility.getFullAXTree");
     return nodes.map((node) => node.name?.value || "");
   },
-  // axe-core's audit of WCAG 2.1 A and AA: each violation, its rule and the
-  // elements it names.
+  // The reader's wishes as media features ([{ name, value }]: a dark
+  // colour scheme, less motion), for the pages opened after: Chromium's
+  // protocol has them; false where the engine cannot.
+  async emulate(features) {
+    if (!cdp) return false;
+    await page.emulateMediaFeatures(features);
+    return true;
+  },
+  // The window's size in CSS pixels and its pixels to each, for the pages
+  // opened after: a window of 1280 by 900 zoomed to 200 % is one of 640 by
+  // 450 at a scale of 2.
+  async viewport(w, h, scale) {
+    if (chromium) await page.setViewport({ ...viewport, width: w, height: h, deviceScaleFactor: scale });
+    else await page.mainFrame().browsingContext.setViewport({ viewport: { width: w, height: h }, devicePixelRatio: scale });
+    return null;
+  },
+  // axe-core's audit of WCAG 2.1 A and AA and of its best practices: each
+  // violation, its rule and the elements it names.
   async audit() {
     await page.evaluate(axeSource());
     return page.evaluate(`axe.run(document, { runOnly: { type: "tag",
-        values: ["wcag2a", "wcag2aa", "wcag21a", "wcag21aa"] } })
+        values: ["wcag2a", "wcag2aa", "wcag21a", "wcag21aa", "best-practice"] } })
       .then((r) => r.violations.map((v) => ({ id: v.id, help: v.help, nodes: v.nodes.map((n) => n.html) })))`);
   },
 };

@@ -20,6 +20,7 @@ import math
 import os
 import pathlib
 import random
+import re
 import struct
 import subprocess
 import threading
@@ -525,20 +526,41 @@ class ThePage(Browser):
         at_the_end = as_read(self.script("return window.abceval.rowsAtTheEnd;"))
         self.assertEqual(at_the_end, [PROMPT + "1 2 3"] + RESULTS_123)
 
+    def test_the_status_is_a_polite_live_region(self):
+        # So that the wait for a key and the end of the run are heard.
+        self.assertEqual(self.script("const s = document.getElementById('status');"
+                                     "return [s.getAttribute('role'), s.getAttribute('aria-live')];"),
+                         ["status", "polite"])
+        self.answer("1 2 3", ENTER)
+        self.assertEqual(self.status_text(), "waiting for a key")
+        self.type("k")
+        self.assertEqual(self.end(), 0)
+
     def test_the_live_region_holds_what_the_terminal_shows(self):
         self.assertEqual(self.script("const r = document.getElementById('spoken');"
                                      "return [r.getAttribute('role'), r.getAttribute('aria-live')];"),
                          ["log", "polite"])
         self.assertEqual(self.spoken(), [PROMPT])
-        self.answer("1 2 4", BACKSPACE, "3", ENTER)
-        self.assertEqual(self.spoken(), [PROMPT + "1 2 3"] + RESULTS_123)
+        # Each line is said once, whole: a key typed changes nothing there
+        # until the line is entered.
+        self.script("window.changes = 0; new MutationObserver((m) => { window.changes += m.length; })"
+                    ".observe(document.getElementById('spoken'), { childList: true, subtree: true, characterData: true });")
+        self.type("1 2 4", BACKSPACE, "3")
+        self.wait_for(lambda: self.lines() == [PROMPT + "1 2 3"], "the typing never showed")
+        self.assertEqual(self.script("return window.changes;"), 0, "the region changed as keys were typed")
+        self.type(ENTER)
+        self.wait_for(lambda: len(self.lines()) >= 4, "the results never showed")
+        self.assertTrue(self.still_waiting())
+        # The results with their names.
+        said = [PROMPT, "1 2 3", "t1 22.000000", "t2 7.937254", "t 14.062746"]
+        self.assertEqual(self.spoken(), said)
         # And the accessibility tree gives a screen reader the same text, in
         # Chromium's whole tree. Firefox's BiDi gives no tree: it finds a node
         # by its accessible name, which a line of text has not (its text is
         # its content), so there the region is found by its own name.
         texts = self.driver("treeNames")
         if texts is not None:
-            for text in [PROMPT + "1 2 3"] + RESULTS_123:
+            for text in said:
                 self.assertIn(text, texts)
         else:
             self.assertEqual(self.driver("named", "What the terminal shows"), [["div", "spoken"]])
@@ -651,15 +673,26 @@ class Links(Browser):
         self.assertTrue(self.still_waiting())
 
     def test_a_link_that_carries_no_three_whole_numbers_is_said(self):
-        for link in ("1,2", "1,2,3,4", "1.5,2,3", "a,b,c", "1 2 3", "%3Cb%3E1,2,3", "%E0%A5%A7,2,3", "%zz", "1,2,3" * 900):
+        # Each link and what the note shows of it: isolated from the
+        # sentence, with what could turn the text around or play tricks on
+        # the screen escaped as the command line escapes a word it names,
+        # and cut after 20 characters with the mark after the quote.
+        for link, shown in (("1,2", "'#1,2'"), ("1,2,3,4", "'#1,2,3,4'"), ("1.5,2,3", "'#1.5,2,3'"),
+                            ("a,b,c", "'#a,b,c'"), ("1 2 3", "'#1 2 3'"), ("%3Cb%3E1,2,3", "'#<b>1,2,3'"),
+                            ("%E0%A5%A7,2,3", "'#\u0967,2,3'"), ("%zz", "'#%zz'"),
+                            ("%E2%80%AE1,2,3%3Cb%3E", "'#\\xe2\\x80\\xae1,2,3<b>'"),
+                            ("%1B%5B2J1,2", "'#\\x1b[2J1,2'"), ("1,2,3" * 900, "'#1,2,31,2,31,2,31,2,'...")):
             with self.subTest(link[:20]):
                 self.open(self.url + "#" + link)
                 self.assertTrue(self.displayed("#link-note"), "nothing said of the link")
                 note = self.text("#link-note")
                 self.assertIn("not three whole numbers", note)
+                self.assertIn("type the values in the terminal above", note)
                 self.assertLess(len(note), 300)
-                # Shown as text: no element made of it.
-                self.assertEqual(self.script("return document.querySelectorAll('#link-note *').length;"), 0)
+                # Shown as text, in one element that isolates it: no other
+                # element made of it.
+                self.assertEqual(self.script("return [...document.querySelectorAll('#link-note *')]"
+                                             ".map((e) => [e.tagName, e.textContent]);"), [["BDI", shown]])
                 self.assertEqual(self.lines(), [PROMPT])
                 self.assertEqual(self.status_text(), "running")
                 self.answer("1 2 3", ENTER)
@@ -826,6 +859,33 @@ class Accessibility(Browser):
         self.assertTrue(self.displayed("#link-note"))
         self.assertEqual(self.violations(), [])
 
+    def test_the_dark_scheme_is_dark_and_keeps_its_contrast(self):
+        # Chromium alone can be told what the reader's system asks for.
+        if not self.driver("emulate", [{"name": "prefers-color-scheme", "value": "dark"}]):
+            self.skipTest("the engine cannot be asked for a dark scheme")
+        try:
+            self.open(self.url + "#1,2")
+            self.answer("1 2 3", ENTER)
+            self.type("k")
+            self.assertEqual(self.end(), 0)
+            self.script("document.getElementById('steps').open = true; document.getElementById('manual').open = true;")
+            # The page's background is dark: each channel of it below a quarter.
+            background = self.script("return getComputedStyle(document.body).backgroundColor;")
+            self.assertTrue(all(int(c) < 64 for c in re.findall(r"\d+", background)[:3]), background)
+            self.assertEqual(self.violations(), [])
+        finally:
+            self.driver("emulate", [])
+
+    def test_the_cursor_blinks_only_where_motion_is_welcome(self):
+        self.assertTrue(self.script("return window.abceval.term.options.cursorBlink;"))
+        if not self.driver("emulate", [{"name": "prefers-reduced-motion", "value": "reduce"}]):
+            self.skipTest("the engine cannot be asked for less motion")
+        try:
+            self.open(self.url)
+            self.assertFalse(self.script("return window.abceval.term.options.cursorBlink;"))
+        finally:
+            self.driver("emulate", [])
+
 
 class TheLayout(Browser):
     """The page at the size the run is given: nothing wider than the
@@ -848,6 +908,39 @@ class TheLayout(Browser):
         self.type("k")
         self.assertEqual(self.end(), 0)
         self.assert_the_end_of_a_run_shows()
+
+    def test_every_button_and_disclosure_takes_a_finger(self):
+        # At least 44 by 44 CSS pixels, as touch guidelines ask.
+        self.answer("1 2 3", ENTER)
+        self.type("k")
+        self.assertEqual(self.end(), 0)
+        sizes = self.script(
+            "return [...document.querySelectorAll('button:not([hidden]), summary')]"
+            ".filter((e) => e.checkVisibility()).map((e) => {"
+            " const r = e.getBoundingClientRect(); return [e.id || e.textContent, r.width, r.height]; });")
+        self.assertGreaterEqual(len(sizes), 5, sizes)
+        for name, width, height in sizes:
+            self.assertGreaterEqual(min(width, height), 44, f"{name}: {width} by {height}")
+
+    @unittest.skipIf(PHONE, "a window's size only")
+    def test_at_twice_the_zoom_a_runs_end_shows(self):
+        # A window of 1280 by 900 zoomed to 200 % is one of 640 by 450 CSS
+        # pixels, each two pixels wide.
+        self.driver("viewport", 640, 450, 2)
+        try:
+            self.open(self.url)
+            self.answer("1 2 3", ENTER)
+            self.type("k")
+            self.assertEqual(self.end(), 0)
+            bottoms = self.script(
+                "return [scrollY, innerHeight, ...['status', 'again'].map("
+                "(id) => document.getElementById(id).getBoundingClientRect().bottom)];")
+            self.assertEqual(bottoms[0], 0, "the page scrolled")
+            self.assertEqual(bottoms[1], 450)
+            for bottom in bottoms[2:]:
+                self.assertLessEqual(bottom, 450, "below the first screen")
+        finally:
+            self.driver("viewport", WIDTH, HEIGHT, 2 if PHONE else 1)
 
     def test_the_manual_is_set_for_the_screen(self):
         # The 40-column manual on a narrow screen, the 80-column one on a
