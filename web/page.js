@@ -290,7 +290,21 @@ function leaves(event) {
   if (!["Shift", "Control", "Alt", "Meta"].includes(event.key)) escaped = event.key === "Escape" && keyWaiter === null;
   return false;
 }
-term.attachCustomKeyEventHandler((event) => !leaves(event));
+// A terminal's keys for the clipboard. Ctrl+V, Cmd+V and Ctrl+Shift+V are
+// left to the browser, which pastes, and the pasted text is typed. Ctrl+C,
+// Cmd+C and Ctrl+Shift+C with text selected copy it and leave the run alone,
+// at the key wait too; with nothing selected Ctrl+C is the program's Ctrl-C,
+// and the other two do nothing. True where the terminal is not to take the key.
+function clipboardKey(event) {
+  if (event.type !== "keydown" && event.type !== "keypress") return false;
+  const key = event.key.toLowerCase();
+  if (!(event.ctrlKey || event.metaKey) || event.altKey || (key !== "c" && key !== "v")) return false;
+  if (key === "v") return true;
+  if (!term.hasSelection()) return event.metaKey || event.shiftKey;
+  if (event.type === "keydown") toClipboard(term.getSelection());
+  return true;
+}
+term.attachCustomKeyEventHandler((event) => !leaves(event) && !clipboardKey(event));
 term.textarea.setAttribute("aria-describedby", "keys");
 
 term.onData(receive);

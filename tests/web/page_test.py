@@ -526,6 +526,64 @@ class ThePage(Browser):
         at_the_end = as_read(self.script("return window.abceval.rowsAtTheEnd;"))
         self.assertEqual(at_the_end, [PROMPT + "1 2 3"] + RESULTS_123)
 
+    def key_on_the_terminal(self, key, **modifiers):
+        """A key with its modifiers, as the browser gives it to the terminal:
+        whether the page kept the browser from its own action for it."""
+        return self.script(
+            "const e = new KeyboardEvent('keydown', { key: arguments[0], code: 'Key' + arguments[0].toUpperCase(),"
+            " bubbles: true, cancelable: true, ...arguments[1] });"
+            "window.abceval.term.textarea.dispatchEvent(e); return e.defaultPrevented;", key, modifiers)
+
+    def test_the_clipboards_keys_are_a_terminals(self):
+        # Ctrl+V, Cmd+V and Ctrl+Shift+V, pressed, are left to the browser,
+        # which pastes: the terminal takes none of them as a key (one it
+        # takes, it keeps from the browser).
+        self.script("window.leftToTheBrowser = [];"
+                    "document.addEventListener('keydown', (e) => {"
+                    " if (e.key.toLowerCase() === 'v') window.leftToTheBrowser.push(!e.defaultPrevented); });")
+        for held in (["Control"], ["Meta"], ["Control", "Shift"]):
+            self.driver("keys", [["down", k] for k in held] + [["press", "v"]] + [["up", k] for k in reversed(held)])
+        self.wait_for(lambda: len(self.script("return window.leftToTheBrowser;")) == 3,
+                      "the terminal kept the keys from the browser")
+        self.assertEqual(self.script("return window.leftToTheBrowser;"), [True, True, True])
+        self.assertEqual(self.lines(), [PROMPT])
+        # What the browser pastes is typed (xterm.js's paste, which its paste
+        # event calls).
+        self.script("window.abceval.term.paste('1 2 3\\r');")
+        self.wait_for(lambda: len(self.lines()) >= 4, "the pasted line never ran")
+        self.assertEqual(self.lines(), [PROMPT + "1 2 3"] + RESULTS_123)
+        self.assertTrue(self.still_waiting())
+        # At the key wait, Ctrl+C, Cmd+C or Ctrl+Shift+C with text selected
+        # copies it, and the wait goes on.
+        self.script("window.abceval.term.selectLines(1, 1);")
+        for modifiers in ({"ctrlKey": True}, {"metaKey": True}, {"ctrlKey": True, "shiftKey": True}):
+            with self.subTest(selected=True, **modifiers):
+                self.script(
+                    "window.copiedText = null;"
+                    "navigator.clipboard.writeText = (text) => { window.copiedText = text; return Promise.resolve(); };")
+                self.assertFalse(self.key_on_the_terminal("c", **modifiers))
+                self.wait_for(lambda: self.script("return window.copiedText;") is not None, "nothing was copied")
+                self.assertEqual(self.script("return window.copiedText;"), "22.000000")
+                self.assertTrue(self.still_waiting(), "the copy ended the wait")
+        # With nothing selected, Ctrl+C is the program's key, which ends it.
+        self.script("window.abceval.term.clearSelection();")
+        self.control("c")
+        self.assertEqual(self.end(), 0)
+
+    def test_ctrl_c_copies_a_selection_while_typing_and_interrupts_without_one(self):
+        self.type("1 2")
+        self.wait_for(lambda: self.lines() == [PROMPT + "1 2"], "the typing never showed")
+        self.script("window.abceval.term.selectLines(0, 0);"
+                    "window.copiedText = null;"
+                    "navigator.clipboard.writeText = (text) => { window.copiedText = text; return Promise.resolve(); };")
+        self.assertFalse(self.key_on_the_terminal("c", ctrlKey=True))
+        self.wait_for(lambda: self.script("return window.copiedText;") is not None, "nothing was copied")
+        self.assertEqual(self.script("return window.copiedText;"), PROMPT + "1 2")
+        self.assertIsNone(self.status(), "the copy ended the run")
+        self.script("window.abceval.term.clearSelection();")
+        self.control("c")
+        self.assertEqual(self.end(), 130)
+
     def test_the_status_is_a_polite_live_region(self):
         # So that the wait for a key and the end of the run are heard.
         self.assertEqual(self.script("const s = document.getElementById('status');"
