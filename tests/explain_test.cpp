@@ -8,6 +8,9 @@
 
 #include <gtest/gtest.h>
 
+#include <cctype>
+#include <cstring>
+
 #include <cfloat>
 #include <cmath>
 #include <cstdint>
@@ -26,14 +29,18 @@ namespace {
 struct Step {
   std::string text;
   Mark mark;
+  StepKind kind;
+  std::vector<StepNumber> numbers;
 };
 
 std::vector<Step> steps_of(const std::string& typed) {
   ByteSource in(typed.data(), typed.size());
   const Values values = read_values(in);
   std::vector<Step> steps;
-  explain(values, {[](void* context, std::string_view text, Mark mark) {
-                     static_cast<std::vector<Step>*>(context)->push_back({std::string(text), mark});
+  explain(values, {[](void* context, const abceval::Step& step) {
+                     static_cast<std::vector<Step>*>(context)->push_back(
+                         {std::string(step.text), step.mark, step.kind,
+                          std::vector<StepNumber>(step.numbers, step.numbers + step.count)});
                    },
                    &steps});
   return steps;
@@ -490,6 +497,60 @@ TEST(Explain, EveryStepOfASampleAndTheKnownRowsAgreesWithTheReference) {
   for (const cases::Row& row : cases::known_rows) expect_explained(row.a, row.b, row.c, &seen);
   EXPECT_TRUE(seen.wrapped && seen.to_double && seen.tie && seen.beside_midpoint && seen.exact_root &&
               seen.rounded_difference && seen.root_shortcut_differs && seen.sum_shortcut_differs);
+}
+
+// Each step gives its kind, in order, and each number its text names as
+// data: each, written exactly by the test's own decimal writer, stands in
+// the text as a whole number of it, and S and t1's sums are the test's own.
+TEST(Explain, EveryStepGivesItsNumbersAsData) {
+  const char* const triples[] = {"1 2 3",          "-8122 1103 9225", "-30011 -28730 1281", "4096 4097 0",
+                                 "150 150 150",    "40000 70000 -40000", "0 0 0", "5 6 -4294967296",
+                                 "-32768 -32768 -32768", "1 2"};
+  for (const char* typed : triples) {
+    const std::vector<Step> steps = steps_of(typed);
+    ASSERT_EQ(steps.size(), 8u) << typed;
+    ByteSource in(typed, std::strlen(typed));
+    const Values v = read_values(in);
+    const std::int64_t a = v.a, b = v.b, c = v.c;
+    for (std::size_t k = 0; k != steps.size(); ++k) {
+      const Step& step = steps[k];
+      EXPECT_EQ(static_cast<std::size_t>(step.kind), k) << typed;
+      // In the order the text names them: each found after the one before.
+      std::size_t from = 0;
+      for (const StepNumber& n : step.numbers) {
+        const std::string shown = exact_decimal(n.m, n.e, n.negative);
+        // A whole number of the text: no digit, point or sign glued to it.
+        bool found = false;
+        for (std::size_t at = step.text.find(shown, from); at != std::string::npos && !found;
+             at = step.text.find(shown, at + 1)) {
+          const auto part_of_a_number = [](char ch) { return std::isdigit(static_cast<unsigned char>(ch)) != 0; };
+          const bool starts = at == 0 || (!part_of_a_number(step.text[at - 1]) && step.text[at - 1] != '-');
+          const std::size_t end = at + shown.size();
+          const bool ends = end == step.text.size() || !part_of_a_number(step.text[end]) ||
+                            (step.text[end] == '.' && end + 1 < step.text.size() && step.text[end + 1] == ' ');
+          found = starts && ends;
+          if (found) from = end;
+        }
+        EXPECT_TRUE(found) << typed << ", step " << k << ": " << shown << " not in: " << step.text;
+      }
+    }
+    // S, and t1's sum before and after its wrap, by the test's own sums.
+    const auto sq = [](std::int64_t x) { return static_cast<std::uint64_t>(x * x); };
+    const std::uint64_t radicand = sq(a) * sq(b) + sq(c) + sq(b) * sq(c) + sq(a) + sq(c) * sq(a) + sq(b);
+    ASSERT_EQ(steps[2].numbers.size(), 1u) << typed;
+    EXPECT_EQ(steps[2].numbers[0].m << steps[2].numbers[0].e, radicand) << typed;
+    const std::int64_t sum = (b + c) * a + (c + a) * b + (b + a) * c;
+    const auto wrapped = static_cast<std::int16_t>(static_cast<std::uint16_t>(sum & 0xFFFF));
+    ASSERT_EQ(steps[1].numbers.size(), 2u) << typed;
+    EXPECT_EQ(steps[1].numbers[0].negative ? -static_cast<std::int64_t>(steps[1].numbers[0].m)
+                                          : static_cast<std::int64_t>(steps[1].numbers[0].m),
+              sum)
+        << typed;
+    EXPECT_EQ(steps[1].numbers[1].negative ? -static_cast<std::int64_t>(steps[1].numbers[1].m)
+                                          : static_cast<std::int64_t>(steps[1].numbers[1].m),
+              wrapped)
+        << typed;
+  }
 }
 
 TEST(Explain, TheRootIsSaidExactlyOrByDecimalsNearerThanTheMidpoint) {

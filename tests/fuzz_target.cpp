@@ -373,8 +373,8 @@ void check_batch(const std::uint8_t* data, std::size_t size) {
 
 void check_explanation(const Values& v) {
   std::vector<std::string> steps;
-  explain(v, {[](void* context, std::string_view text, Mark) {
-                static_cast<std::vector<std::string>*>(context)->emplace_back(text);
+  explain(v, {[](void* context, const Step& step) {
+                static_cast<std::vector<std::string>*>(context)->emplace_back(step.text);
               },
               &steps});
   require(steps.size() == 8);

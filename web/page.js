@@ -503,7 +503,9 @@ try {
   module = await WebAssembly.compile(Uint8Array.from(program, (ch) => ch.charCodeAt(0)));
   explain = await explainer(module);
   // The panel's steps for any input, as the panel would show them.
-  window.abceval.steps = (text) => explain.steps(new TextEncoder().encode(text));
+  // (Each number's m as its decimal digits, which a test's JSON can carry.)
+  window.abceval.steps = (text) => explain.steps(new TextEncoder().encode(text)).map((step) =>
+    ({ ...step, numbers: step.numbers.map((n) => ({ ...n, m: String(n.m) })) }));
   const link = linkValues(location.hash);
   if (link?.wrong !== undefined) {
     // Said, and never run: what the link carries is shown as text, made

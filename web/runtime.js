@@ -115,8 +115,10 @@ export async function run(wasm, host, args = ["abceval"]) {
 // explainer(wasm) gives {
 //   steps(bytes): the steps of the evaluation of the values read from the
 //     bytes, as the program explains them (see explain_export.cpp): each
-//     { text, rounded }, with `rounded` the words of the rounding the step
-//     shows, or null,
+//     { text, rounded, kind, numbers }, with `rounded` the words of the
+//     rounding the step shows, or null; `kind` what it is about (one of
+//     stepKinds); and `numbers` each number its text names, in order, as
+//     data: { slot, negative, m, e } for m * 2^e exactly (m a BigInt),
 //   values(bytes): the values read from the bytes, as the program read them
 //     and as numbers, never from its words: each { negative, saturated,
 //     magnitude } (the magnitude below 2^32; `saturated` where it reached
@@ -125,6 +127,11 @@ export async function run(wasm, host, args = ["abceval"]) {
 //     in an error, { text, cut }: what could play tricks on the screen
 //     written as \xNN, at most 20 characters, and whether it went on,
 // }
+// What each step is about, in the order the steps come (the program's
+// StepKind).
+export const stepKinds = ["read", "t1", "radicand", "rounded_radicand", "root", "difference", "shortcut_double",
+  "shortcut_sum"];
+
 export async function explainer(wasm) {
   const module = wasm instanceof WebAssembly.Module ? wasm : await WebAssembly.compile(wasm);
   let input = new Uint8Array(0);
@@ -155,8 +162,16 @@ export async function explainer(wasm) {
       const text = new TextDecoder().decode(
         new Uint8Array(exports.memory.buffer, address, exports.abceval_explain_size()));
       return text.split("\n").slice(0, -1).map((line) => {
-        const [words, rounded] = line.split("\t");
-        return { text: words, rounded: rounded || null };
+        const [words, rounded, kind, ...numbers] = line.split("\t");
+        return {
+          text: words,
+          rounded: rounded || null,
+          kind: stepKinds[Number(kind)],
+          numbers: numbers.map((number) => {
+            const [slot, negative, m, e] = number.split(",");
+            return { slot: Number(slot), negative: negative === "1", m: BigInt(m), e: Number(e) };
+          }),
+        };
       });
     },
     quote(bytes) {

@@ -76,7 +76,11 @@ class Text {
       const unsigned number = slot - static_cast<unsigned>('1');
       const unsigned word = slot - static_cast<unsigned>('a');
       if (number < 6 && numbers_[number].e != unset) {
-        exact(numbers_[number]);
+        const Number& n = numbers_[number];
+        exact(n);
+        // Kept as data too; no step names more than step_numbers.
+        ABCEVAL_EXPECT(named_ != step_numbers);
+        if (named_ != step_numbers) named[named_++] = {n.m, n.e, n.negative, static_cast<std::uint8_t>(number)};
         continue;
       }
       const char* w = word < 3 ? words_[word] : nullptr;
@@ -106,9 +110,17 @@ class Text {
 
   std::string_view text() const { return {room_, size_}; }
 
+  // The step: its text and each number it named, as data.
+  ABCEVAL_CALL Step step(StepKind kind, Mark mark) const {
+    Step s{text(), kind, mark, {}, named_};
+    for (unsigned i = 0; i != named_; ++i) s.numbers[i] = named[i];
+    return s;
+  }
+
   // Nothing written, nothing given.
   ABCEVAL_CALL void clear() {
     size_ = 0;
+    named_ = 0;
     for (Number& n : numbers_) n.e = unset;
     for (const char*& w : words_) w = nullptr;
   }
@@ -141,6 +153,8 @@ class Text {
   static constexpr int unset = -32768;
   Number numbers_[6] = {{0, unset, false}, {0, unset, false}, {0, unset, false},
                         {0, unset, false}, {0, unset, false}, {0, unset, false}};
+  StepNumber named[step_numbers];  // the numbers the text has named, in order
+  unsigned named_ = 0;
   const char* words_[3] = {};
   char room_[step_room];
   std::size_t size_ = 0;
@@ -285,8 +299,10 @@ DoubleRoot root_in_double(std::uint64_t d) {
 
 void explain(const Values& v, Steps steps) {
   Text out;
-  const auto step = [&out, &steps](Mark mark) {
-    steps.step(steps.context, out.text(), mark);
+  // The steps come in StepKind's order: each call gives the next.
+  unsigned next = 0;
+  const auto step = [&out, &steps, &next](Mark mark) {
+    steps.step(steps.context, out.step(static_cast<StepKind>(next++), mark));
     out.clear();
   };
   const Trace t = trace(v.a, v.b, v.c);
@@ -440,7 +456,9 @@ void explain(const Values& v, Steps steps) {
 }
 
 void explain_as_text(const Values& values, Sink out) {
-  explain(values, {[](void* context, std::string_view text, Mark mark) {
+  explain(values, {[](void* context, const Step& step) {
+                     const std::string_view text = step.text;
+                     const Mark mark = step.mark;
                      const Sink& o = *static_cast<const Sink*>(context);
                      char room[step_room + 32];
                      std::size_t size = 0;

@@ -27,9 +27,45 @@ enum class Mark : std::uint8_t {
 // The mark in words ("rounded to double"); empty for Mark::none.
 std::string_view mark_words(Mark mark);
 
+// What a step is about, in the order the steps come.
+enum class StepKind : std::uint8_t {
+  read,              // the values read, and their wrap
+  t1,                // the 16-bit sum
+  radicand,          // S
+  rounded_radicand,  // D
+  root,              // sqrt(D) between the two single-precision values around it: t2
+  difference,        // t
+  shortcut_double,   // the root in double rounded again to single
+  shortcut_sum,      // the radicand summed in double
+};
+
+// A number a step's text names, exactly: m * 2^e, negated where `negative`;
+// `slot` is the slot of the step's pattern it was written from (0 to 5).
+struct StepNumber {
+  std::uint64_t m;
+  int e;
+  bool negative;
+  std::uint8_t slot;
+};
+
+// The most numbers a step's text names: the reading's three values, each
+// with its low 16 bits, and the count read.
+inline constexpr unsigned step_numbers = 7;
+
+// One step: its text, what it is about, the rounding it shows, and each
+// number its text names, in the order it names them, as data, for whoever
+// lays the steps out: nothing need read a number back out of the words.
+struct Step {
+  std::string_view text;
+  StepKind kind;
+  Mark mark;
+  StepNumber numbers[step_numbers];
+  unsigned count;
+};
+
 // Where the steps go, one call each, in order: a function and its context.
 struct Steps {
-  void (*step)(void* context, std::string_view text, Mark mark);
+  void (*step)(void* context, const Step& step);
   void* context;
 };
 

@@ -10,18 +10,31 @@
 #include "cli/explain.hpp"
 #include "cli/quote.hpp"
 #include "console.hpp"
+#include "core/fixed.hpp"
 #include "core/read_values.hpp"
 
 namespace {
 
 // The steps, each its text, a tab, the words of its rounding (empty where it
-// has none) and a line feed; no step's text holds a tab or a line feed.
+// has none), a tab, its kind's number (StepKind's order), and for each
+// number its text names, in order, a tab and that number as data: its
+// slot, its sign (1 for negative), m and e in decimal, separated by commas
+// (m * 2^e); then a line feed. No step's text holds a tab or a line feed.
 constexpr std::size_t step_count = 8;
-char steps[step_count * (abceval::step_room + 32)];
+constexpr std::size_t number_room = 4 + 1 + 20 + 1 + 4;
+char steps[step_count * (abceval::step_room + 32 + abceval::step_numbers * (1 + number_room))];
 std::size_t size = 0;
 
 void add(std::string_view s) {
   for (const char ch : s) steps[size++] = ch;
+}
+
+// A whole number in decimal, with its sign.
+void add_whole(std::int64_t n) {
+  if (n < 0) add("-");
+  char digits[abceval::whole_room];
+  const auto magnitude = n < 0 ? 0 - static_cast<std::uint64_t>(n) : static_cast<std::uint64_t>(n);
+  add({digits, abceval::whole_digits(magnitude, digits)});
 }
 
 }  // namespace
@@ -31,10 +44,21 @@ extern "C" __attribute__((export_name("abceval_explain"))) const char* abceval_e
   abceval::console::Input in;
   const abceval::Values v = abceval::read_values(in.source());
   size = 0;
-  abceval::explain(v, {[](void*, std::string_view text, abceval::Mark mark) {
-                         add(text);
+  abceval::explain(v, {[](void*, const abceval::Step& step) {
+                         add(step.text);
                          add("\t");
-                         add(abceval::mark_words(mark));
+                         add(abceval::mark_words(step.mark));
+                         add("\t");
+                         add_whole(static_cast<int>(step.kind));
+                         for (unsigned i = 0; i != step.count; ++i) {
+                           const abceval::StepNumber& n = step.numbers[i];
+                           add("\t");
+                           add_whole(n.slot);
+                           add(n.negative ? ",1," : ",0,");
+                           add_whole(static_cast<std::int64_t>(n.m));
+                           add(",");
+                           add_whole(n.e);
+                         }
                          add("\n");
                        },
                        nullptr});

@@ -584,6 +584,41 @@ class ThePage(Browser):
         self.control("c")
         self.assertEqual(self.end(), 130)
 
+    def test_the_steps_give_their_numbers_as_data(self):
+        # Each step's kind, and its numbers as the module gives them, against
+        # the test's own: S in Python's integers, D as Python's double of S
+        # (a rounding to nearest, ties to even), t2 as rounded_root of D.
+        for a, b, c in ((-8122, 1103, 9225), (-30011, -28730, 1281), (1, 2, 3), (40000 - 65536, 4464, 25536)):
+            with self.subTest(a=a, b=b, c=c):
+                steps = self.script("return window.abceval.steps(arguments[0]);", f"{a} {b} {c}")
+                self.assertEqual([s["kind"] for s in steps],
+                                 ["read", "t1", "radicand", "rounded_radicand", "root", "difference",
+                                  "shortcut_double", "shortcut_sum"])
+
+                def value(n):
+                    v = fractions.Fraction(int(n["m"])) * fractions.Fraction(2) ** n["e"]
+                    return -v if n["negative"] else v
+                s = a * a * b * b + c * c + b * b * c * c + a * a + c * c * a * a + b * b
+                self.assertEqual([value(n) for n in steps[2]["numbers"]], [s])
+                self.assertEqual(value(steps[3]["numbers"][0]), int(float(s)))
+                # t2, the root step's last number: the single nearest sqrt(D),
+                # ties to the even one, among the singles around its root in double.
+                d = int(float(s))
+                bits = struct.unpack("I", struct.pack("f", math.sqrt(d)))[0]
+                singles = [fractions.Fraction(struct.unpack("f", struct.pack("I", k))[0]) for k in range(bits - 2, bits + 3)]
+
+                def nearer(f, g):
+                    """f nearer sqrt(d) than g, or as near and even."""
+                    mid = (f + g) / 2
+                    if mid * mid == d:
+                        return struct.unpack("I", struct.pack("f", float(f)))[0] % 2 == 0
+                    return (mid * mid > d) == (f < g)
+                nearest = singles[0]
+                for f in singles[1:]:
+                    if nearer(f, nearest):
+                        nearest = f
+                self.assertEqual(value(steps[4]["numbers"][-1]), nearest)
+
     def test_the_status_is_a_polite_live_region(self):
         # So that the wait for a key and the end of the run are heard.
         self.assertEqual(self.script("const s = document.getElementById('status');"
