@@ -112,7 +112,8 @@ WordDigits digits_in_word(std::uint64_t w) {
 bool scan_in_place(ByteSource& in, Lines& lines, Taken* word, Scan& scan) {
   const unsigned char* p = in.first();
   const unsigned char* const end = in.last();
-  Lines line_ends = 0;
+  // Within one refill's bytes: no more line ends than they have bytes.
+  std::size_t line_ends = 0;
   for (int before = -1; p != end && is_blank(*p); before = *p++) line_ends += line_end_at(*p, before);
   if (p == end) return false;
   const SignTaken sign = sign_taken(*p);
