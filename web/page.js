@@ -349,10 +349,9 @@ function linkWords(values) {
 // The panel, after a run that printed its results: its values read again
 // from the bytes the run took in.
 function showSteps() {
-  const input = takenBytes();
   stepList.replaceChildren();
-  const list = explain.steps(input);
-  readValues = linkWords(explain.values(input));
+  const { steps: list, values } = explain.of(takenBytes());
+  readValues = linkWords(values);
   for (const { text, rounded } of list) {
     const item = document.createElement("li");
     item.textContent = text;

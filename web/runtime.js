@@ -119,10 +119,11 @@ export async function run(wasm, host, args = ["abceval"]) {
 //     rounding the step shows, or null; `kind` what it is about (one of
 //     stepKinds); and `numbers` each number its text names, in order, as
 //     data: { slot, negative, m, e } for m * 2^e exactly (m a BigInt),
-//   values(bytes): the values read from the bytes, as the program read them
-//     and as numbers, never from its words: each { negative, saturated,
-//     magnitude } (the magnitude below 2^32; `saturated` where it reached
-//     that), one for each value read,
+//   of(bytes): { steps, values }, the same steps and beside them the values
+//     read from the bytes, as the program read them and as numbers, never
+//     from its words: each { negative, saturated, magnitude } (the magnitude
+//     below 2^32; `saturated` where it reached that), one for each value
+//     read; one reading of the bytes for both,
 //   quote(bytes): the bytes as the program shows a word of its command line
 //     in an error, { text, cut }: what could play tricks on the screen
 //     written as \xNN, at most 20 characters, and whether it went on,
@@ -155,39 +156,40 @@ export async function explainer(wasm) {
     wasi_snapshot_preview1: { args_sizes_get: unused, args_get: unused, proc_exit: unused },
   };
   exports = (await WebAssembly.instantiate(module, imports)).exports;
+  // The steps of the bytes, and the values read, from one reading of them.
+  const explain = (bytes) => {
+    input = bytes;
+    const address = exports.abceval_explain();
+    const text = new TextDecoder().decode(
+      new Uint8Array(exports.memory.buffer, address, exports.abceval_explain_size()));
+    const steps = text.split("\n").slice(0, -1).map((line) => {
+      const [words, rounded, kind, ...numbers] = line.split("\t");
+      return {
+        text: words,
+        rounded: rounded || null,
+        kind: stepKinds[Number(kind)],
+        numbers: numbers.map((number) => {
+          const [slot, negative, m, e] = number.split(",");
+          return { slot: Number(slot), negative: negative === "1", m: BigInt(m), e: Number(e) };
+        }),
+      };
+    });
+    const words = new Uint32Array(exports.memory.buffer, exports.abceval_read_values(), 10);
+    const values = Array.from({ length: words[0] }, (_, i) => ({
+      negative: words[1 + 3 * i] === 1,
+      saturated: words[2 + 3 * i] === 1,
+      magnitude: words[3 + 3 * i],
+    }));
+    return { steps, values };
+  };
   return {
-    steps(bytes) {
-      input = bytes;
-      const address = exports.abceval_explain();
-      const text = new TextDecoder().decode(
-        new Uint8Array(exports.memory.buffer, address, exports.abceval_explain_size()));
-      return text.split("\n").slice(0, -1).map((line) => {
-        const [words, rounded, kind, ...numbers] = line.split("\t");
-        return {
-          text: words,
-          rounded: rounded || null,
-          kind: stepKinds[Number(kind)],
-          numbers: numbers.map((number) => {
-            const [slot, negative, m, e] = number.split(",");
-            return { slot: Number(slot), negative: negative === "1", m: BigInt(m), e: Number(e) };
-          }),
-        };
-      });
-    },
+    steps: (bytes) => explain(bytes).steps,
+    of: explain,
     quote(bytes) {
       input = bytes;
       const address = exports.abceval_quote();
       const text = new TextDecoder().decode(new Uint8Array(exports.memory.buffer, address, exports.abceval_quote_size()));
       return { text, cut: exports.abceval_quote_cut() === 1 };
-    },
-    values(bytes) {
-      input = bytes;
-      const words = new Uint32Array(exports.memory.buffer, exports.abceval_read_values(), 10);
-      return Array.from({ length: words[0] }, (_, i) => ({
-        negative: words[1 + 3 * i] === 1,
-        saturated: words[2 + 3 * i] === 1,
-        magnitude: words[3 + 3 * i],
-      }));
     },
   };
 }

@@ -159,8 +159,7 @@ BatchOutcome run_batch(ByteSource& in, Rows out, Said said, const BatchStyle& st
     // are dropped with the bad word: said, as they were read, each group
     // with the line it stood on. (Those on the bad word's own line go with
     // the rest of that line.)
-    if (style.keep_going) {
-      bool named = false;
+    if (style.keep_going && read != 0 && at[0] != lines) {
       for (int i = 0; i != read && at[i] != lines; ++i) {
         line.add(i == 0 ? "; " : at[i] == at[i - 1] ? " " : " and ");
         if (v[i] < 0) line.add("-");
@@ -171,9 +170,8 @@ BatchOutcome run_batch(ByteSource& in, Rows out, Said said, const BatchStyle& st
           line.add(" from line ");
           line.add(decimal(at[i] + 1, digits));
         }
-        named = true;
       }
-      if (named) line.add(" dropped with it");
+      line.add(" dropped with it");
     }
     if (!said.say(said.context, line)) return ended(BatchEnd::write_error);
     if (!style.keep_going) return ended(BatchEnd::bad_input);

@@ -127,9 +127,8 @@ int waiting_bytes() {
 
 }  // namespace
 
-Input::Input() : source_(&Input::refill, this) {
-  if (isatty(STDIN_FILENO) != 0) typed_before_ = static_cast<unsigned>(waiting_bytes());
-}
+// What a terminal holds now is only counted where the key wait finds one.
+Input::Input() : source_(&Input::refill, this), typed_before_(static_cast<unsigned>(waiting_bytes())) {}
 
 Read Input::refill(void* self, const unsigned char*& first, const unsigned char*& last, int& error) {
   Input& input = *static_cast<Input*>(self);

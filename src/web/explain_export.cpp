@@ -37,12 +37,25 @@ void add_whole(std::int64_t n) {
   add({digits, abceval::whole_digits(magnitude, digits)});
 }
 
+// The values read as they were written, for a link that runs them again:
+// how many were read, then for each its sign (1 after a "-"), whether its
+// magnitude reached 2^32, and the magnitude below that.
+std::uint32_t written[1 + 3 * 3];
+
 }  // namespace
 
-// The address of the steps; abceval_explain_size() is their length.
+// The address of the steps, of the values read from the bytes a run took
+// in; abceval_explain_size() is their length, and abceval_read_values()
+// gives those values as they were written.
 extern "C" __attribute__((export_name("abceval_explain"))) const char* abceval_explain() {
   abceval::console::Input in;
   const abceval::Values v = abceval::read_values(in.source());
+  written[0] = static_cast<std::uint32_t>(v.count);
+  for (int i = 0; i != 3; ++i) {
+    written[1 + 3 * i] = v.written[i].sign == abceval::Sign::negative ? 1 : 0;
+    written[2 + 3 * i] = v.written[i].saturation == abceval::Saturation::past ? 1 : 0;
+    written[3 + 3 * i] = v.written[i].magnitude;
+  }
   size = 0;
   abceval::explain(v, {[](void*, const abceval::Step& step) {
                          add(step.text);
@@ -67,25 +80,8 @@ extern "C" __attribute__((export_name("abceval_explain"))) const char* abceval_e
 
 extern "C" __attribute__((export_name("abceval_explain_size"))) std::size_t abceval_explain_size() { return size; }
 
-namespace {
-
-// The values read as they were written, for a link that runs them again:
-// how many were read, then for each its sign (1 after a "-"), whether its
-// magnitude reached 2^32, and the magnitude below that.
-std::uint32_t written[1 + 3 * 3];
-
-}  // namespace
-
-// The address of those words, read from the bytes a run took in.
+// The address of the words of the values that abceval_explain read.
 extern "C" __attribute__((export_name("abceval_read_values"))) const std::uint32_t* abceval_read_values() {
-  abceval::console::Input in;
-  const abceval::Values v = abceval::read_values(in.source());
-  written[0] = static_cast<std::uint32_t>(v.count);
-  for (int i = 0; i != 3; ++i) {
-    written[1 + 3 * i] = v.written[i].sign == abceval::Sign::negative ? 1 : 0;
-    written[2 + 3 * i] = v.written[i].saturation == abceval::Saturation::past ? 1 : 0;
-    written[3 + 3 * i] = v.written[i].magnitude;
-  }
   return written;
 }
 
