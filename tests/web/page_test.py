@@ -174,14 +174,18 @@ class Browser(unittest.TestCase):
         self.wait_for(lambda: self.status() is not None, "the run never ended")
         return self.status()
 
-    def copied_by(self, button):
-        """What the button puts on the clipboard, caught on its way there."""
+    def copied_when(self, act, why):
+        """What `act` puts on the clipboard, caught on its way there."""
         self.script(
             "window.copiedText = null;"
             "navigator.clipboard.writeText = (text) => { window.copiedText = text; return Promise.resolve(); };")
-        self.click(button)
-        self.wait_for(lambda: self.script("return window.copiedText;") is not None, f"{button} copied nothing")
+        act()
+        self.wait_for(lambda: self.script("return window.copiedText;") is not None, why)
         return self.script("return window.copiedText;")
+
+    def copied_by(self, button):
+        """What the button puts on the clipboard."""
+        return self.copied_when(lambda: self.click(button), f"{button} copied nothing")
 
     def short_or_interrupted_run(self, control):
         """A fresh run of "1 2", Enter, then Ctrl-D (a short run, ended by a
@@ -558,12 +562,11 @@ class ThePage(Browser):
         self.script("window.abceval.term.selectLines(1, 1);")
         for modifiers in ({"ctrlKey": True}, {"metaKey": True}, {"ctrlKey": True, "shiftKey": True}):
             with self.subTest(selected=True, **modifiers):
-                self.script(
-                    "window.copiedText = null;"
-                    "navigator.clipboard.writeText = (text) => { window.copiedText = text; return Promise.resolve(); };")
-                self.assertFalse(self.key_on_the_terminal("c", **modifiers))
-                self.wait_for(lambda: self.script("return window.copiedText;") is not None, "nothing was copied")
-                self.assertEqual(self.script("return window.copiedText;"), "22.000000")
+                prevented = []
+                copied = self.copied_when(lambda: prevented.append(self.key_on_the_terminal("c", **modifiers)),
+                                          "nothing was copied")
+                self.assertEqual(prevented, [False])
+                self.assertEqual(copied, "22.000000")
                 self.assertTrue(self.still_waiting(), "the copy ended the wait")
         # With nothing selected, Ctrl+C is the program's key, which ends it.
         self.script("window.abceval.term.clearSelection();")
@@ -573,12 +576,12 @@ class ThePage(Browser):
     def test_ctrl_c_copies_a_selection_while_typing_and_interrupts_without_one(self):
         self.type("1 2")
         self.wait_for(lambda: self.lines() == [PROMPT + "1 2"], "the typing never showed")
-        self.script("window.abceval.term.selectLines(0, 0);"
-                    "window.copiedText = null;"
-                    "navigator.clipboard.writeText = (text) => { window.copiedText = text; return Promise.resolve(); };")
-        self.assertFalse(self.key_on_the_terminal("c", ctrlKey=True))
-        self.wait_for(lambda: self.script("return window.copiedText;") is not None, "nothing was copied")
-        self.assertEqual(self.script("return window.copiedText;"), PROMPT + "1 2")
+        self.script("window.abceval.term.selectLines(0, 0);")
+        prevented = []
+        copied = self.copied_when(lambda: prevented.append(self.key_on_the_terminal("c", ctrlKey=True)),
+                                  "nothing was copied")
+        self.assertEqual(prevented, [False])
+        self.assertEqual(copied, PROMPT + "1 2")
         self.assertIsNone(self.status(), "the copy ended the run")
         self.script("window.abceval.term.clearSelection();")
         self.control("c")
