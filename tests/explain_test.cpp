@@ -8,7 +8,9 @@
 
 #include <gtest/gtest.h>
 
+#include <bit>
 #include <cctype>
+#include <cstdio>
 #include <cstring>
 
 #include <cfloat>
@@ -359,12 +361,89 @@ void expect_miss(const std::string& text, std::uint64_t d, float below_value, bo
   EXPECT_LT(static_cast<double>(miss.x) * std::pow(10.0, -miss.k), half_step) << text;
 }
 
+// A number as a step's data gives it, in the text it stands for: m * 2^e
+// exactly, or, with decimals, that many millionths (or tenths, ...) with
+// all of them written, and "..." where it is cut.
+std::string number_text(const StepNumber& n) {
+  if (n.decimals == 0) return exact_decimal(n.m, n.e, n.negative) + (n.cut ? "..." : "");
+  std::string units = exact_decimal(n.m, n.e);  // a whole number of 10^-decimals
+  EXPECT_EQ(units.find('.'), std::string::npos) << units;
+  if (units.size() <= n.decimals) units.insert(0, n.decimals + 1 - units.size(), '0');
+  units.insert(units.size() - n.decimals, ".");
+  return (n.negative ? "-" : "") + units + (n.cut ? "..." : "");
+}
+
 // The kinds of step a triple met, for a sample to show that it meets them all.
 struct Kinds {
-  bool wrapped = false, to_double = false, tie = false, beside_midpoint = false, exact_root = false,
-       whole_root_beside_midpoint = false, rounded_difference = false, root_shortcut_differs = false,
-       sum_shortcut_differs = false;
+  bool wrapped = false, to_double = false, radicand_tie = false, tie = false, beside_midpoint = false,
+       exact_root = false, whole_root_beside_midpoint = false, rounded_difference = false, difference_tie = false,
+       root_shortcut_differs = false, sum_shortcut_differs = false, decimal_tie = false, decimal_between = false,
+       negative_bits = false;
 };
+
+// The words of a tie, naming the value it goes to, which must be the one
+// whose significand ends in 0.
+std::string tie_to(const std::string& even) { return "a tie, which goes to the even one, " + even + " (its last bit, 0)"; }
+
+// A double's last significand bit, from the processor's own double.
+int last_bit(double v) { return static_cast<int>(std::bit_cast<std::uint64_t>(v) & 1); }
+int last_bit(float v) { return static_cast<int>(reference::bits(v) & 1); }
+
+// The six-decimal text of a value, by the decimal digits of its exact text
+// alone: the first six decimals, the text one millionth up, and where the
+// digits past the sixth place the value, with a tie going to the even last
+// digit. The exact text comes from exact_decimal, which multiplies digits.
+struct SixDecimals {
+  std::string exact, lower, upper, printed;
+  int place;  // -1 nearer the lower, 0 a tie, 1 nearer the upper, 2 the lower itself
+};
+
+SixDecimals six_decimals(float v) {
+  SixDecimals r;
+  r.exact = exact_text(v);
+  const bool negative = r.exact[0] == '-';
+  std::string whole = r.exact.substr(negative ? 1 : 0), fraction;
+  if (const std::size_t point = whole.find('.'); point != std::string::npos) {
+    fraction = whole.substr(point + 1);
+    whole.resize(point);
+  }
+  std::string rest = fraction.size() > 6 ? fraction.substr(6) : "";
+  fraction.resize(6, '0');
+  std::string digits = whole + fraction;  // the lower, in millionths
+  std::string up = digits;                // one millionth more, by carrying
+  std::size_t i = up.size();
+  while (i > 0 && up[i - 1] == '9') up[--i] = '0';
+  if (i == 0) {
+    up.insert(up.begin(), '1');
+  } else {
+    ++up[i - 1];
+  }
+  const auto text = [negative](const std::string& millionths) {
+    return (negative ? "-" : "") + millionths.substr(0, millionths.size() - 6) + "." +
+           millionths.substr(millionths.size() - 6);
+  };
+  r.lower = text(digits);
+  r.upper = text(up);
+  r.place = rest.empty() ? 2 : rest == "5" ? 0 : rest[0] >= '5' ? 1 : -1;
+  const bool lower_even = (digits.back() - '0') % 2 == 0;
+  r.printed = r.place == 1 || (r.place == 0 && !lower_even) ? r.upper : r.lower;
+  return r;
+}
+
+// A single's bits as the explanation gives them, from the processor's
+// float: its sign, its exponent's 8 and the power they mean, its 23 others.
+std::string bits_text(float v) {
+  const std::uint32_t bits = reference::bits(v);
+  const auto field = [bits](int low, int count) {
+    std::string text;
+    for (int i = low + count - 1; i >= low; --i) text += static_cast<char>('0' + ((bits >> i) & 1));
+    return text;
+  };
+  const int exponent = static_cast<int>((bits >> 23) & 0xFF);
+  return "sign " + field(31, 1) + ", exponent " + field(23, 8) +
+         ((bits & 0x7FFF'FFFF) == 0 ? std::string(" (zero)") : " (2^" + std::to_string(exponent - 127) + ")") +
+         ", significand " + field(0, 23);
+}
 
 void expect_explained(int a, int b, int c, Kinds* kinds = nullptr) {
   Kinds unused;
@@ -372,11 +451,18 @@ void expect_explained(int a, int b, int c, Kinds* kinds = nullptr) {
   const std::string typed = std::to_string(a) + " " + std::to_string(b) + " " + std::to_string(c);
   SCOPED_TRACE(typed);
   const std::vector<Step> steps = steps_of(typed);
-  ASSERT_EQ(steps.size(), 8u);
-  const char* const starts[] = {"Read: ",     "t1: ", "S = ", "D = ", "sqrt(D) = ",
-                                "t",          "Shortcut: the root taken in double precision",
-                                "Shortcut: the radicand summed in double precision"};
-  for (std::size_t i = 0; i != 8; ++i) {
+  ASSERT_EQ(steps.size(), 10u);
+  const char* const starts[] = {"Read: ",
+                                "t1: ",
+                                "S = ",
+                                "D = ",
+                                "sqrt(D) = ",
+                                "t",
+                                "Shortcut: the root taken in double precision",
+                                "Shortcut: the radicand summed in double precision",
+                                "To six decimals, as printed: t1 = ",
+                                "Bits, as single precision holds each result"};
+  for (std::size_t i = 0; i != 10; ++i) {
     EXPECT_EQ(steps[i].text.rfind(starts[i], 0), 0u) << steps[i].text;
     // Every slot of every pattern was given what it writes.
     EXPECT_EQ(steps[i].text.find("[unset]"), std::string::npos) << steps[i].text;
@@ -402,9 +488,26 @@ void expect_explained(int a, int b, int c, Kinds* kinds = nullptr) {
   if (d == s) {
     EXPECT_EQ(steps[3].mark, Mark::none);
   } else {
-    has(3, apart(static_cast<std::int64_t>(d - s), "S"));
+    has(3, "D = " + std::to_string(d) + ", which is " + apart(static_cast<std::int64_t>(d - s), "S") + ".");
     EXPECT_EQ(steps[3].mark, Mark::to_double);
     seen.to_double = true;
+    // The doubles around S: D and its neighbour on S's other side, by the
+    // processor's own step from D (every double here is a whole number).
+    const double hardware = static_cast<double>(d);
+    const std::uint64_t next = static_cast<std::uint64_t>(
+        std::nextafter(hardware, d > s ? 0.0 : std::numeric_limits<double>::infinity()));
+    const std::uint64_t lower = d > s ? next : d, upper = d > s ? d : next;
+    const std::uint64_t mid = lower + (upper - lower) / 2;
+    const std::string pair = std::to_string(lower) + " and " + std::to_string(upper);
+    if (s == mid) {
+      has(3, "S is exactly the midpoint " + std::to_string(mid) + " of the doubles " + pair + ", " +
+                 tie_to(std::to_string(d)) + ": D = ");
+      EXPECT_EQ(last_bit(hardware), 0) << d;
+      seen.radicand_tie = true;
+    } else {
+      has(3, "S lies between the doubles " + pair + ", " + (s < mid ? "below" : "above") + " their midpoint " +
+                 std::to_string(mid) + ", so it rounds " + (s < mid ? "down" : "up") + ": D = ");
+    }
   }
 
   const float t2 = rounded_root(d);
@@ -420,8 +523,10 @@ void expect_explained(int a, int b, int c, Kinds* kinds = nullptr) {
       const double mid = (static_cast<double>(around.below) + around.above) / 2;  // exact in double
       EXPECT_EQ(steps[4].mark, Mark::once_to_single);
       if (around.place == 0) {
-        has(4, "sqrt(D) = " + exact_text(mid) + " exactly, halfway");
-        has(4, "a tie, which goes to the even value");
+        has(4, "sqrt(D) = " + exact_text(mid) + " exactly, halfway between the single-precision values " +
+                   exact_text(around.below) + " and " + exact_text(around.above) + ": " + tie_to(exact_text(t2)) +
+                   ": t2 = ");
+        EXPECT_EQ(last_bit(t2), 0);
         seen.tie = true;
       } else {
         has(4, std::string(around.place < 0 ? "below" : "above") + " their midpoint " + exact_text(mid));
@@ -449,19 +554,34 @@ void expect_explained(int a, int b, int c, Kinds* kinds = nullptr) {
     has(5, "t1 - t2 = " + exact_text(difference) + " exactly");
     has(5, "t = " + exact_text(t) + ".");
     seen.rounded_difference = true;
+    // The single on the difference's other side of t; a tie when the
+    // difference is their midpoint (a sum of two singles, exact in double).
+    const float other = std::nextafter(t, static_cast<float>(difference < t ? -INFINITY : INFINITY));
+    const bool t_nearer_zero = std::fabs(t) < std::fabs(other);
+    if (static_cast<double>(t) + other == 2 * difference) {
+      has(5, "halfway between the single-precision values " + exact_text(t_nearer_zero ? t : other) + " and " +
+                 exact_text(t_nearer_zero ? other : t) + ": " + tie_to(exact_text(t)) + ": t = ");
+      EXPECT_EQ(last_bit(t), 0);
+      seen.difference_tie = true;
+    } else {
+      has(5, "exactly, rounded once to single precision: t = ");
+    }
   }
 
   // The shortcuts as most calculations take them, in the processor's doubles.
   const double root = double_root(d);
   const float via_double = reference::as_single(static_cast<float>(root));
-  has(6, "gives " + exact_text(via_double));
+  has(6, "Shortcut: the root taken in double precision, " + exact_text(root) + ", and rounded again to single gives " +
+             exact_text(via_double));
   if (via_double == t2) {
     has(6, ", the same t2.");
   } else {
     // Only on a midpoint can the root in double part from t2.
     const Around around = around_root(d);
-    has(6, "not " + exact_text(t2) + ". Rounded to double, sqrt(D) is " + exact_text(root) +
-               ", exactly the midpoint: the exact root lies " + (around.place < 0 ? "below" : "above") + " it by ");
+    has(6, "not " + exact_text(t2) + ". That root is exactly the midpoint " + exact_text(root) +
+               ": the exact root lies " + (around.place < 0 ? "below" : "above") + " it by ");
+    has(6, "so the second rounding sees " + tie_to(exact_text(via_double)) + ". The program rounds");
+    EXPECT_EQ(last_bit(via_double), 0);
     EXPECT_EQ(root, (static_cast<double>(around.below) + around.above) / 2);
     expect_miss(steps[6].text, d, around.below, around.place < 0, root);
     EXPECT_EQ(steps[6].mark, Mark::twice);
@@ -477,6 +597,31 @@ void expect_explained(int a, int b, int c, Kinds* kinds = nullptr) {
     has(7, "its root gives " + exact_text(via_sum) + (via_sum == t2 ? ", the same t2." : ", not "));
     EXPECT_EQ(steps[7].mark, Mark::at_every_step);
     seen.sum_shortcut_differs |= via_sum != t2;
+  }
+
+  // Each result to six decimals, and its bits.
+  const std::pair<const char*, float> results[] = {{"t1", static_cast<float>(t1)}, {"t2", t2}, {"t", t}};
+  for (const auto& [name, value] : results) {
+    const SixDecimals six = six_decimals(value);
+    const std::string said = std::string(name) + " = " + six.exact;
+    if (six.place == 2) {
+      has(8, said + " is exactly " + six.printed);
+    } else if (six.place == 0) {
+      has(8, said + " is exactly the midpoint of " + six.lower + " and " + six.upper +
+                 ", a tie, which goes to the even last digit, " + six.printed);
+      seen.decimal_tie = true;
+    } else {
+      has(8, said + " lies between " + six.lower + " and " + six.upper + ", " +
+                 (six.place < 0 ? "below" : "above") + " their midpoint, so it rounds " +
+                 (six.place < 0 ? "down" : "up") + " to " + six.printed);
+      seen.decimal_between = true;
+    }
+    // As the C library prints it too, from the same exact value.
+    char printed[64];
+    std::snprintf(printed, sizeof printed, "%.6f", static_cast<double>(value));
+    EXPECT_EQ(six.printed, printed);
+    has(9, said + ": " + bits_text(value));
+    seen.negative_bits |= value < 0;
   }
 }
 
@@ -495,8 +640,9 @@ TEST(Explain, EveryStepOfASampleAndTheKnownRowsAgreesWithTheReference) {
   }
   // The examples' kinds too, since a tie and a differing sum are rare.
   for (const cases::Row& row : cases::known_rows) expect_explained(row.a, row.b, row.c, &seen);
-  EXPECT_TRUE(seen.wrapped && seen.to_double && seen.tie && seen.beside_midpoint && seen.exact_root &&
-              seen.rounded_difference && seen.root_shortcut_differs && seen.sum_shortcut_differs);
+  EXPECT_TRUE(seen.wrapped && seen.to_double && seen.radicand_tie && seen.tie && seen.beside_midpoint &&
+              seen.exact_root && seen.rounded_difference && seen.difference_tie && seen.root_shortcut_differs &&
+              seen.sum_shortcut_differs && seen.decimal_tie && seen.decimal_between && seen.negative_bits);
 }
 
 // Each step gives its kind, in order, and each number its text names as
@@ -508,7 +654,7 @@ TEST(Explain, EveryStepGivesItsNumbersAsData) {
                                  "-32768 -32768 -32768", "1 2"};
   for (const char* typed : triples) {
     const std::vector<Step> steps = steps_of(typed);
-    ASSERT_EQ(steps.size(), 8u) << typed;
+    ASSERT_EQ(steps.size(), 10u) << typed;
     ByteSource in(typed, std::strlen(typed));
     const Values v = read_values(in);
     const std::int64_t a = v.a, b = v.b, c = v.c;
@@ -518,7 +664,7 @@ TEST(Explain, EveryStepGivesItsNumbersAsData) {
       // In the order the text names them: each found after the one before.
       std::size_t from = 0;
       for (const StepNumber& n : step.numbers) {
-        const std::string shown = exact_decimal(n.m, n.e, n.negative);
+        const std::string shown = number_text(n);
         // A whole number of the text: no digit, point or sign glued to it.
         bool found = false;
         for (std::size_t at = step.text.find(shown, from); at != std::string::npos && !found;
@@ -578,7 +724,7 @@ TEST(Explain, TheRootIsSaidExactlyOrByDecimalsNearerThanTheMidpoint) {
     expect_explained(c.a, c.b, c.c, &seen);
     const std::string typed = std::to_string(c.a) + " " + std::to_string(c.b) + " " + std::to_string(c.c);
     const std::vector<Step> steps = steps_of(typed);
-    ASSERT_EQ(steps.size(), 8u);
+    ASSERT_EQ(steps.size(), 10u);
     EXPECT_EQ(steps[4].text.rfind(c.shown, 0), 0u) << typed << ": " << steps[4].text;
   }
   EXPECT_TRUE(seen.whole_root_beside_midpoint && seen.tie && seen.exact_root && seen.root_shortcut_differs);
@@ -594,22 +740,27 @@ TEST(Explain, TheShortcutsPartFromTheProgramWhereTheyAreKnownTo) {
     const char* shown;
   };
   const Case table[] = {
-      {"-8122 1103 9225", 6, "gives 76142064, not 76142056. Rounded to double, sqrt(D) is 76142060, exactly the "
-                             "midpoint: the exact root lies below it by 0.0000000065..., less than half a double's "
-                             "step there, 0.000000007450580596923828125, so the second rounding sees a tie and goes "
-                             "to the even value."},
+      {"-8122 1103 9225", 6, "the root taken in double precision, 76142060, and rounded again to single gives "
+                             "76142064, not 76142056. That root is exactly the midpoint 76142060: the exact root lies "
+                             "below it by 0.0000000065..., less than half a double's step there, "
+                             "0.000000007450580596923828125, so the second rounding sees a tie, which goes to the "
+                             "even one, 76142064 (its last bit, 0)."},
       {"-8122 1103 9225", 4, "sqrt(D) = 76142059.999999993..., between the single-precision values 76142056 and "
                              "76142064, below their midpoint 76142060, so it rounds down: t2 = 76142056."},
       {"-8122 1103 9225", 7, "S itself here"},
       {"-30011 -28730 1281", 7, "is 746248902627287936. That is 127 less than S and 128 less than D, and its root "
                                 "gives 863856960, not 863857024."},
       {"-30011 -28730 1281", 4, "sqrt(D) = 863856992 exactly, halfway between the single-precision values 863856960 "
-                                "and 863857024: a tie, which goes to the even value: t2 = 863857024."},
+                                "and 863857024: a tie, which goes to the even one, 863857024 (its last bit, 0): t2 = "
+                                "863857024."},
+      {"-30011 -28730 1281", 3, "S lies between the doubles 746248902627287936 and 746248902627288064, above their "
+                                "midpoint 746248902627288000, so it rounds up: D = 746248902627288064, which is 1 "
+                                "more than S."},
       {"-30011 -28730 1281", 6, "gives 863857024, the same t2."},
   };
   for (const Case& c : table) {
     const std::vector<Step> steps = steps_of(c.typed);
-    ASSERT_EQ(steps.size(), 8u);
+    ASSERT_EQ(steps.size(), 10u);
     EXPECT_NE(steps[c.step].text.find(c.shown), std::string::npos) << c.typed << ": " << steps[c.step].text;
   }
 }

@@ -16,7 +16,9 @@
 #include <cstddef>
 #include <cstdint>
 #include <array>
+#include <cstdio>
 #include <cstdlib>
+#include <cstring>
 #include <string>
 #include <vector>
 
@@ -371,13 +373,25 @@ void check_batch(const std::uint8_t* data, std::size_t size) {
   }
 }
 
-void check_explanation(const Values& v) {
+// A single's bits as the explanation names them, from the float's own.
+std::string bit_fields(float x) {
+  const std::uint32_t bits = reference::bits(x);
+  std::string text = "sign ";
+  for (int i = 31; i >= 0; --i) {
+    text += static_cast<char>('0' + ((bits >> i) & 1));
+    if (i == 31) text += ", exponent ";
+    if (i == 23) text += ", significand ";
+  }
+  return text;
+}
+
+void check_explanation(const Values& v, const float (&results)[3]) {
   std::vector<std::string> steps;
   explain(v, {[](void* context, const Step& step) {
                 static_cast<std::vector<std::string>*>(context)->emplace_back(step.text);
               },
               &steps});
-  require(steps.size() == 8);
+  require(steps.size() == 10);
   for (const std::string& step : steps) {
     require(!step.empty() && step.size() <= step_room && step.back() == '.');
     for (const char ch : step) require(ch >= ' ' && ch <= '~');
@@ -397,6 +411,23 @@ void check_explanation(const Values& v) {
   const std::uint64_t whole_sum = reference::radicand_summed_in_double(v.a, v.b, v.c);
   require(steps[7].find(whole_sum == s ? std::string("S itself") : "is " + std::to_string(whole_sum)) !=
           std::string::npos);
+  // Each result's six decimals as the C library prints them, each ending
+  // its part of the step; and its bits, but for the exponent's meaning.
+  const char* const names[] = {"t1 = ", "; t2 = ", "; t = "};
+  std::size_t from = 0;
+  for (int k = 0; k != 3; ++k) {
+    char printed[64];
+    std::snprintf(printed, sizeof printed, "%.6f", static_cast<double>(results[k]));
+    const std::size_t next = k == 2 ? steps[8].size() - 1 : steps[8].find(names[k + 1], from);
+    require(next != std::string::npos);
+    const std::string part = steps[8].substr(from, next - from);
+    require(part.size() > std::strlen(printed) && part.compare(part.size() - std::strlen(printed), std::string::npos,
+                                                               printed) == 0);
+    from = next;
+    std::string bits = bit_fields(results[k]);
+    const std::size_t at = steps[9].find(bits.substr(0, 20));
+    require(at != std::string::npos && steps[9].find(bits.substr(bits.size() - 36), at) != std::string::npos);
+  }
 }
 
 }  // namespace
@@ -427,7 +458,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     require((text[0] == '-') == (x < 0.0f));
   }
 
-  check_explanation(v);
+  check_explanation(v, {t1, t2, t});
   check_batch(data, size);
   return 0;
 }

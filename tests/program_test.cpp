@@ -673,10 +673,22 @@ const std::string explained_123 =
     "  7.9372537136077880859375, so it rounds up: t2 = 7.9372539520263671875.\n"
     "  [rounded once to single]\n"
     "t = t1 - t2 = 14.0627460479736328125, exactly a single-precision value.\n"
-    "Shortcut: the root taken in double precision and rounded again to single gives\n"
-    "  7.9372539520263671875, the same t2.\n"
+    "Shortcut: the root taken in double precision,\n"
+    "  7.93725393319377214851328972144983708858489990234375, and rounded again to\n"
+    "  single gives 7.9372539520263671875, the same t2.\n"
     "Shortcut: the radicand summed in double precision is S itself here, and gives\n"
-    "  the same t2.\n";
+    "  the same t2.\n"
+    "To six decimals, as printed: t1 = 22 is exactly 22.000000; t2 =\n"
+    "  7.9372539520263671875 lies between 7.937253 and 7.937254, above their\n"
+    "  midpoint, so it rounds up to 7.937254; t = 14.0627460479736328125 lies\n"
+    "  between 14.062746 and 14.062747, below their midpoint, so it rounds down to\n"
+    "  14.062746.\n"
+    "Bits, as single precision holds each result (the exponent's 8 are the power of\n"
+    "  two plus 127, the significand's 23 those after its leading 1): t1 = 22: sign\n"
+    "  0, exponent 10000011 (2^4), significand 01100000000000000000000; t2 =\n"
+    "  7.9372539520263671875: sign 0, exponent 10000001 (2^2), significand\n"
+    "  11111011111110111111100; t = 14.0627460479736328125: sign 0, exponent\n"
+    "  10000010 (2^3), significand 11000010000000100000010.\n";
 
 INSTANTIATE_TEST_SUITE_P(
     Table, Options,

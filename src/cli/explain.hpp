@@ -37,20 +37,27 @@ enum class StepKind : std::uint8_t {
   difference,        // t
   shortcut_double,   // the root in double rounded again to single
   shortcut_sum,      // the radicand summed in double
+  decimals,          // t1, t2 and t to the six decimals they are printed with
+  bits,              // t1, t2 and t as single precision holds them
 };
 
-// A number a step's text names, exactly: m * 2^e, negated where `negative`;
-// `slot` is the slot of the step's pattern it was written from (0 to 5).
+// A number a step's text names, exactly: m * 2^e / 10^decimals, negated
+// where `negative`, written with all its `decimals` when there are some
+// (then a whole number of 10^-decimals), and where `cut`, followed by "...": its digits stop there,
+// and it goes on past them. `slot` is the slot of the step's pattern it was
+// written from (0 to 7).
 struct StepNumber {
   std::uint64_t m;
   int e;
   bool negative;
   std::uint8_t slot;
+  std::uint8_t decimals;
+  bool cut;
 };
 
-// The most numbers a step's text names: the reading's three values, each
-// with its low 16 bits, and the count read.
-inline constexpr unsigned step_numbers = 7;
+// The most numbers a step's text names: the six decimals' four for each
+// of the three results.
+inline constexpr unsigned step_numbers = 12;
 
 // One step: its text, what it is about, the rounding it shows, and each
 // number its text names, in the order it names them, as data, for whoever
@@ -70,11 +77,13 @@ struct Steps {
 };
 
 // Room for the longest step's text.
-inline constexpr std::size_t step_room = 480;
+inline constexpr std::size_t step_room = 640;
 
 // Each step of the evaluation of the values read: what was read and its
-// wrap, t1, S, D, the root of D and where it lies between the two
-// single-precision values around it, t, and the two shortcuts. Every value
+// wrap, t1, S, D and where S lies between the doubles around it, the root
+// of D and where it lies between the two single-precision values around
+// it, t, the two shortcuts, the six decimals each result is printed with,
+// and each result's bits. Every value
 // is the exact one, written with all its digits; the root of D, when it is
 // not whole, to the decimal at which its distance from the midpoint shows
 // (so that its decimals stand nearer to it than the midpoint), then "...".

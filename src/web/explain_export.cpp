@@ -18,10 +18,12 @@ namespace {
 // The steps, each its text, a tab, the words of its rounding (empty where it
 // has none), a tab, its kind's number (StepKind's order), and for each
 // number its text names, in order, a tab and that number as data: its
-// slot, its sign (1 for negative), m and e in decimal, separated by commas
-// (m * 2^e); then a line feed. No step's text holds a tab or a line feed.
-constexpr std::size_t step_count = 8;
-constexpr std::size_t number_room = 4 + 1 + 20 + 1 + 4;
+// slot, its sign (1 for negative), m, e, its count of decimals and whether
+// it is cut (1 where "..." follows it), in decimal, separated by commas
+// (m * 2^e / 10^decimals); then a line feed. No step's text holds a tab or
+// a line feed.
+constexpr std::size_t step_count = 10;
+constexpr std::size_t number_room = 1 + 1 + 1 + 1 + 20 + 1 + 6 + 1 + 2 + 1 + 1;
 char steps[step_count * (abceval::step_room + 32 + abceval::step_numbers * (1 + number_room))];
 std::size_t size = 0;
 
@@ -71,6 +73,9 @@ extern "C" __attribute__((export_name("abceval_explain"))) const char* abceval_e
                            add_whole(static_cast<std::int64_t>(n.m));
                            add(",");
                            add_whole(n.e);
+                           add(",");
+                           add_whole(n.decimals);
+                           add(n.cut ? ",1" : ",0");
                          }
                          add("\n");
                        },
