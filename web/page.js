@@ -4,6 +4,7 @@
 // takes one keystroke without echo. Keys come as key presses, or on a
 // phone's on-screen keyboard as text input events; what the terminal shows
 // is also written, line by line, into a live region for screen readers.
+import { exactNumber, numberLine, within } from "./picture.js";
 import { explainer, Interrupted, interruptedStatus, run } from "./runtime.js";
 
 const encoder = new TextEncoder();
@@ -346,23 +347,76 @@ function linkWords(values) {
     `${negative ? "-" : ""}${saturated ? "4294967296" : String(magnitude)}`);
 }
 
+// A step's numbers by the slot they were written from, as exact numbers.
+function bySlot(step) {
+  return Object.fromEntries(step.numbers.map((number) => [number.slot, exactNumber(number)]));
+}
+
+// The picture of a step that rounds between two neighbours, from the
+// steps' numbers: D's rounding (the doubles around S, their midpoint, S)
+// and t2's (the singles around sqrt(D), their midpoint, sqrt(D) and, where
+// it is another number, the root in double). null for any other step.
+function pictureOf(step, list, described) {
+  if (!step.rounded) return null;
+  const of = (kind) => bySlot(list.find((s) => s.kind === kind));
+  if (step.kind === "rounded_radicand") {
+    const n = of("rounded_radicand");
+    const s = of("radicand")[0];
+    return numberLine({
+      name: `Where S lies between the doubles ${n[0].text} and ${n[1].text}`, described,
+      low: { key: "below", name: "double below", value: n[0] },
+      high: { key: "above", name: "double above", value: n[1] },
+      midpoint: { key: "midpoint", name: "midpoint", value: n[2] },
+      marks: [{ key: "value", name: "S", value: s, dot: true }],
+    });
+  }
+  if (step.kind === "root") {
+    const n = of("root");
+    const inDouble = of("shortcut_double")[6];
+    // sqrt(D) cut after its decimals lies within a unit of the last of them
+    // above them; it is drawn at the root in double where that lies there
+    // too (half a double's step from sqrt(D)), else at that unit's nearer end.
+    const root = list.find((s) => s.kind === "root").numbers.find(({ slot }) => slot === 4);
+    const marks = [{ key: "value", name: "√D", value: n[4], dot: true,
+                     at: root.cut && inDouble ? within(n[4], root.decimals, inDouble) : n[4] }];
+    if (inDouble && (inDouble.n * n[4].d !== n[4].n * inDouble.d)) {
+      marks.push({ key: "double", name: "√D in double", value: inDouble, dot: true });
+    }
+    return numberLine({
+      name: `Where √D lies between the single-precision values ${n[0].text} and ${n[1].text}`, described,
+      low: { key: "below", name: "single below", value: n[0] },
+      high: { key: "above", name: "single above", value: n[1] },
+      // At a tie, sqrt(D) is the midpoint, which the step names once.
+      midpoint: { key: "midpoint", name: "midpoint", value: n[2] ?? n[4] },
+      marks,
+    });
+  }
+  return null;
+}
+
 // The panel, after a run that printed its results: its values read again
 // from the bytes the run took in.
 function showSteps() {
   stepList.replaceChildren();
   const { steps: list, values } = explain.of(takenBytes());
   readValues = linkWords(values);
-  for (const { text, rounded } of list) {
+  list.forEach((step, i) => {
     const item = document.createElement("li");
-    item.textContent = text;
-    if (rounded) {
+    item.dataset.kind = step.kind;
+    const text = document.createElement("span");
+    text.id = `step-${i}`;
+    text.textContent = step.text;
+    item.append(text);
+    if (step.rounded) {
       const mark = document.createElement("span");
       mark.className = "rounded";
-      mark.textContent = rounded;
+      mark.textContent = step.rounded;
       item.append(" ", mark);
     }
+    const picture = pictureOf(step, list, text.id);
+    if (picture) item.append(picture);
     stepList.append(item);
-  }
+  });
   steps.hidden = false;
 }
 

@@ -118,7 +118,9 @@ export async function run(wasm, host, args = ["abceval"]) {
 //     { text, rounded, kind, numbers }, with `rounded` the words of the
 //     rounding the step shows, or null; `kind` what it is about (one of
 //     stepKinds); and `numbers` each number its text names, in order, as
-//     data: { slot, negative, m, e } for m * 2^e exactly (m a BigInt),
+//     data: { slot, negative, m, e, decimals, cut } for m * 2^e /
+//     10^decimals exactly (m a BigInt), written with "..." after it where
+//     `cut`, as its digits stop there and it goes on,
 //   of(bytes): { steps, values }, the same steps and beside them the values
 //     read from the bytes, as the program read them and as numbers, never
 //     from its words: each { negative, saturated, magnitude } (the magnitude
@@ -131,7 +133,7 @@ export async function run(wasm, host, args = ["abceval"]) {
 // What each step is about, in the order the steps come (the program's
 // StepKind).
 export const stepKinds = ["read", "t1", "radicand", "rounded_radicand", "root", "difference", "shortcut_double",
-  "shortcut_sum"];
+  "shortcut_sum", "decimals", "bits"];
 
 export async function explainer(wasm) {
   const module = wasm instanceof WebAssembly.Module ? wasm : await WebAssembly.compile(wasm);
@@ -169,8 +171,9 @@ export async function explainer(wasm) {
         rounded: rounded || null,
         kind: stepKinds[Number(kind)],
         numbers: numbers.map((number) => {
-          const [slot, negative, m, e] = number.split(",");
-          return { slot: Number(slot), negative: negative === "1", m: BigInt(m), e: Number(e) };
+          const [slot, negative, m, e, decimals, cut] = number.split(",");
+          return { slot: Number(slot), negative: negative === "1", m: BigInt(m), e: Number(e),
+                   decimals: Number(decimals), cut: cut === "1" };
         }),
       };
     });

@@ -215,22 +215,34 @@ def exact_decimal(value):
     return text.rstrip("0").rstrip(".") if "." in text else text
 
 
+def singles_around_root(d):
+    """The singles below and above sqrt(d) (d >= 1), their midpoint, and
+    where sqrt(d) lies: -1 below the midpoint, 0 on it, 1 above, None where
+    it is the single below itself. In Python's integers and fractions: m =
+    floor(sqrt(d) / 2^e) with 2^23 <= m < 2^24."""
+    e = (d.bit_length() - 1) // 2 - 23
+    m = math.isqrt(d >> (2 * e)) if e > 0 else math.isqrt(d << (-2 * e))
+    unit = fractions.Fraction(2) ** e
+    below, above = m * unit, (m + 1) * unit
+    if below * below == d:
+        return below, above, None, None
+    mid = (below + above) / 2
+    return below, above, mid, (d > mid * mid) - (d < mid * mid)
+
+
 def rounded_root(n):
-    """sqrt(n) rounded once to single precision, ties to even: the float
-    whose half-steps around it bracket the root, compared as exact squares."""
+    """sqrt(n) rounded once to single precision, ties to even: the single
+    below or above it by the side of their midpoint it lies on, the even
+    one on it."""
     if n == 0:
         return 0.0
-    guess = struct.unpack("f", struct.pack("f", math.sqrt(n)))[0]
-    for f in sorted({guess, math.nextafter(guess, 0), math.nextafter(guess, math.inf)}):
-        f = struct.unpack("f", struct.pack("f", f))[0]
-        m, e = math.frexp(f)
-        q, e = int(m * 2 ** 24), e - 24  # f = q 2^e, q of 24 bits
-        step_down = fractions.Fraction(1 if q == 2 ** 23 else 2, 4)
-        low, high = (q - step_down) * fractions.Fraction(2) ** e, (q + fractions.Fraction(1, 2)) * fractions.Fraction(2) ** e
-        even = q % 2 == 0
-        if (low * low < n or (low * low == n and even)) and (n < high * high or (n == high * high and even)):
-            return f
-    raise AssertionError(f"no float near the root of {n}")
+    below, above, mid, side = singles_around_root(n)
+    if side is None or side < 0:
+        return float(below)
+    if side > 0:
+        return float(above)
+    # Of two neighbours, the even one has the even significand.
+    return float(below) if struct.unpack("I", struct.pack("f", float(below)))[0] % 2 == 0 else float(above)
 
 
 class ThePage(Browser):
@@ -302,7 +314,10 @@ class ThePage(Browser):
                 self.assertEqual(self.end(), 0)
 
     def step_lines(self):
-        return self.script("return [...document.querySelectorAll('#step-lines li')].map((li) => li.innerText);")
+        """Each step's words and its rounding's, as shown; a picture's apart."""
+        return self.script("return [...document.querySelectorAll('#step-lines li')].map((li) => {"
+                           " const words = li.cloneNode(true); words.querySelector('svg')?.remove();"
+                           " return words.innerText; });")
 
     def test_tab_is_a_blank_shown_as_a_terminal_shows_it(self):
         # 1 ends at column 28: the tab goes on to 32; 2 ends at 33: on to 40
@@ -424,7 +439,7 @@ class ThePage(Browser):
                 self.assertIn("radicand summed in double precision", shortcuts[1])
                 self.assertIn(sum_shortcut, shortcuts[1])
         # The tie of the second example is named, and the rounding marked.
-        self.assertIn("a tie, which goes to the even value", root_line)
+        self.assertIn("a tie, which goes to the even one, 863857024 (its last bit, 0)", root_line)
         self.assertTrue(root_line.endswith("rounded once to single"), root_line)
 
     def test_the_shortcuts_in_the_panel_are_what_javascripts_doubles_give(self):
@@ -596,10 +611,10 @@ class ThePage(Browser):
                 steps = self.script("return window.abceval.steps(arguments[0]);", f"{a} {b} {c}")
                 self.assertEqual([s["kind"] for s in steps],
                                  ["read", "t1", "radicand", "rounded_radicand", "root", "difference",
-                                  "shortcut_double", "shortcut_sum"])
+                                  "shortcut_double", "shortcut_sum", "decimals", "bits"])
 
                 def value(n):
-                    v = fractions.Fraction(int(n["m"])) * fractions.Fraction(2) ** n["e"]
+                    v = fractions.Fraction(int(n["m"]), 10 ** n["decimals"]) * fractions.Fraction(2) ** n["e"]
                     return -v if n["negative"] else v
                 s = a * a * b * b + c * c + b * b * c * c + a * a + c * c * a * a + b * b
                 self.assertEqual([value(n) for n in steps[2]["numbers"]], [s])
@@ -620,7 +635,8 @@ class ThePage(Browser):
                 for f in singles[1:]:
                     if nearer(f, nearest):
                         nearest = f
-                self.assertEqual(value(steps[4]["numbers"][-1]), nearest)
+                # t2 is slot 3 of the root step, sqrt(D) slot 4.
+                self.assertEqual(value(next(n for n in steps[4]["numbers"] if n["slot"] == 3)), nearest)
 
     def test_the_status_is_a_polite_live_region(self):
         # So that the wait for a key and the end of the run are heard.
@@ -852,6 +868,150 @@ class Links(Browser):
         self.assertEqual(self.lines(), shown)
         self.assertEqual(self.script("return window.abceval.runs;"), runs)
         self.assertEqual(self.copied_by("#copy"), "\n".join(shown) + "\n")
+
+
+def fraction_text(value):
+    """A fraction whose denominator is a product of powers of 2 and 5 in
+    decimal, exactly: every digit, none past the last that is not 0."""
+    sign, value = ("-" if value < 0 else ""), abs(value)
+    places = 0
+    while (value * 10 ** places).denominator != 1:
+        places += 1
+    digits = str((value * 10 ** places).numerator).rjust(places + 1, "0")
+    whole, fraction = digits[:len(digits) - places], digits[len(digits) - places:]
+    return sign + whole + ("." + fraction if fraction else "")
+
+
+class Pictures(Browser):
+    """The number lines of the panel: each mark where the exact numbers put
+    it, on the side of the midpoint where the value lies, however near."""
+
+    # a, b, c, and what they show: where sqrt(D) lies (and whether the
+    # picture must magnify to show it), and whether D is rounded.
+    TABLE = (
+        ((-8122, 1103, 9225), "sqrt(D) a hair below the midpoint, where the root in double lands on it"),
+        ((-18804, 17354, -15697), "sqrt(D) a hair above the midpoint"),
+        ((5793, 5794, 0), "a whole root past 2^24, above the midpoint"),
+        ((-30011, -28730, 1281), "a tie, and S rounded up to D"),
+        ((713, 14225, -28967), "S rounded down to D"),
+        ((-4361, 20729, 3864), "S on the doubles' midpoint"),
+        ((150, 150, 150), "sqrt(D) below the midpoint, apart from it"),
+        ((1, 2, 3), "sqrt(D) above the midpoint, apart from it"),
+    )
+
+    def pictures(self):
+        """Each picture of the panel: its kind, its name and description,
+        and each mark, on the main line and in the inset, with its title
+        and the centre of what is drawn for it, in CSS pixels."""
+        return self.script("""
+            return [...document.querySelectorAll('#step-lines li')].flatMap((li) => {
+              const svg = li.querySelector('svg.number-line');
+              if (!svg) return [];
+              const marks = (group) => group ? [...group.querySelectorAll(':scope > [data-mark]')].map((g) => {
+                const shape = g.querySelector('circle, line').getBoundingClientRect();
+                return { key: g.dataset.mark, title: g.querySelector('title').textContent,
+                         x: shape.left + shape.width / 2 };
+              }) : null;
+              return [{ kind: li.dataset.kind, role: svg.getAttribute('role'),
+                        name: svg.querySelector(':scope > title').textContent,
+                        description: document.getElementById(svg.getAttribute('aria-describedby')).textContent,
+                        main: marks(svg.querySelector('g.main')), inset: marks(svg.querySelector('g.inset')),
+                        width: svg.getBoundingClientRect().width }];
+            });""")
+
+    def open_link(self, a, b, c):
+        self.open(f"{self.url}#{a},{b},{c}")
+        self.wait_for(lambda: len(self.lines()) >= 4, "the results never showed")
+        self.assertTrue(self.still_waiting(), "the program did not wait for a key")
+
+    def assert_marks(self, line, want, where):
+        """The line's marks by key: each one's title, and its place against
+        the midpoint's (-1 left, 0 on it, 1 right), seen apart."""
+        at = {m["key"]: m for m in line}
+        for key, (title, side) in want.items():
+            self.assertIn(key, at, where)
+            if title is not None:
+                self.assertEqual(at[key]["title"], title, where)
+            gap = at[key]["x"] - at["midpoint"]["x"]
+            if side == 0:
+                self.assertLess(abs(gap), 0.5, f"{where}: {key} off the midpoint")
+            else:
+                # Apart by more than a mark's own width, on its side.
+                self.assertGreater(gap * side, 3, f"{where}: {key} {gap} px from the midpoint")
+
+    def test_each_mark_lies_where_the_exact_numbers_put_it(self):
+        for (a, b, c), what in self.TABLE:
+            with self.subTest(what, triple=(a, b, c)):
+                self.open_link(a, b, c)
+                pictures = {p["kind"]: p for p in self.pictures()}
+                s = a * a * b * b + c * c + b * b * c * c + a * a + c * c * a * a + b * b
+                d = int(float(s))  # Python's double of S: to nearest, ties to even
+                # D's rounding: pictured exactly where S is not a double.
+                self.assertEqual("rounded_radicand" in pictures, d != s)
+                if d != s:
+                    k = s.bit_length() - 53
+                    lower = s >> k << k
+                    mid = lower + (1 << (k - 1))
+                    picture = pictures["rounded_radicand"]
+                    self.assertEqual(picture["name"], f"Where S lies between the doubles {lower} and {lower + 2 ** k}")
+                    self.assertEqual(picture["main"][0]["title"], f"double below {lower}")
+                    self.assertEqual(picture["main"][1]["title"], f"double above {lower + 2 ** k}")
+                    side = (s > mid) - (s < mid)
+                    self.assertLess(picture["main"][0]["x"], picture["main"][1]["x"])
+                    line = picture["inset"] or picture["main"]
+                    self.assertEqual(bool(picture["inset"]), 0 < abs(s - mid) * 320 < 8 * 2 ** k)
+                    self.assert_marks(line, {"midpoint": (f"midpoint {mid}", 0), "value": (f"S {s}", side)},
+                                      "D's picture")
+                below, above, mid, side = singles_around_root(d)
+                self.assertEqual("root" in pictures, side is not None)
+                picture = pictures["root"]
+                self.assertEqual(picture["role"], "img")
+                self.assertEqual(picture["name"], "Where √D lies between the single-precision values "
+                                                  f"{fraction_text(below)} and {fraction_text(above)}")
+                self.assertTrue(picture["description"].startswith("sqrt(D) = "), picture["description"])
+                main = {m["key"]: m for m in picture["main"]}
+                self.assertLess(main["below"]["x"], main["midpoint"]["x"])
+                self.assertLess(main["midpoint"]["x"], main["above"]["x"])
+                self.assertEqual(main["below"]["title"], f"single below {fraction_text(below)}")
+                self.assertEqual(main["above"]["title"], f"single above {fraction_text(above)}")
+                line = picture["inset"] or picture["main"]
+                self.assert_marks(line, {"midpoint": (f"midpoint {fraction_text(mid)}", 0), "value": (None, side)},
+                                  "t2's picture")
+                # sqrt(D)'s title: its value, or its decimals cut, which
+                # stand for it: t <= sqrt(D) < t + 10^-k.
+                title = next(m["title"] for m in line if m["key"] == "value")
+                self.assertTrue(title.startswith("√D "), title)
+                shown = title[3:]
+                if shown.endswith("…"):
+                    cut = fractions.Fraction(shown[:-1])
+                    unit = fractions.Fraction(1, 10 ** len(shown[:-1].split(".")[1]))
+                    self.assertTrue(cut * cut <= d < (cut + unit) ** 2, title)
+                else:
+                    self.assertEqual(fractions.Fraction(shown) ** 2, d, title)
+
+    def test_the_picture_of_t2_and_its_bits_show_for_the_examples(self):
+        # The examples of t2's rounding: sqrt(D) left of the midpoint (the
+        # root in double on it) and right of it; and t2's bits in the panel.
+        for (a, b, c), side in (((-8122, 1103, 9225), -1), ((5793, 5794, 0), 1)):
+            with self.subTest(triple=(a, b, c)):
+                self.open_link(a, b, c)
+                picture = next(p for p in self.pictures() if p["kind"] == "root")
+                line = picture["inset"] or picture["main"]
+                marks = {m["key"]: m["x"] for m in line}
+                self.assertGreater((marks["value"] - marks["midpoint"]) * side, 3)
+                if side < 0:
+                    self.assertTrue(picture["inset"], "no inset shows the hair between them")
+                    self.assertLess(abs(marks["double"] - marks["midpoint"]), 0.5)
+                s = a * a * b * b + c * c + b * b * c * c + a * a + c * c * a * a + b * b
+                t2 = rounded_root(int(float(s)))
+                bits = f"{struct.unpack('>I', struct.pack('>f', t2))[0]:032b}"
+                shown = self.text("#step-lines li[data-kind=bits]")
+                self.assertIn(f"t2 = {exact_decimal(t2)}: sign {bits[0]}, exponent {bits[1:9]} (2^", shown)
+                self.assertIn(f"significand {bits[9:]}", shown)
+                self.assertTrue(self.displayed("#step-lines li[data-kind=bits]"))
+                # Within the screen's width, every picture.
+                for p in self.pictures():
+                    self.assertLessEqual(p["width"], WIDTH)
 
 
 class Keystrokes(Browser):
