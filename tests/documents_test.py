@@ -211,7 +211,7 @@ AMOUNTS = {
     # The most a character of the quoted word takes: its room over its characters.
     "16 bytes": lambda: eval(re.search(r"quoted_room = quoted_characters \* ([0-9 *]+);",
                                        read("src", "cli", "quote.hpp")).group(1)),
-    "44 KiB": lambda: int(re.search(r"NAME web.size .*-DBOUND=(\d+)", read("tests", "web", "CMakeLists.txt"),
+    "48 KiB": lambda: int(re.search(r"NAME web.size .*-DBOUND=(\d+)", read("tests", "web", "CMakeLists.txt"),
                                     re.S).group(1)) // 1024,
     # The fuzzing's run in the test command.
     "60 s": lambda: int(re.search(r"-max_total_time=(\d+)", read("tests", "run_all.sh")).group(1)),

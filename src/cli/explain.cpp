@@ -538,18 +538,18 @@ void explain(const Values& v, Steps steps) {
     step(Mark::at_every_step);
   }
   // Each result to the six decimals it is printed with, ties to even, as
-  // an integer rounding: |v| = m 2^e with m < 2^24 and e >= -23 for every
-  // value but zero (t2 is 0 or at least 1, t1 and t are multiples of
-  // 2^-23), so |v| 10^6 2^s (s = -e, or 0 for a whole v) is a whole number
-  // below 2^52, rounded to a multiple of 2^s; its neighbours, in units of
-  // 2^-s millionths, are millionths.
+  // an integer rounding: |v| = m 2^e with m < 2^24, and every value but
+  // zero is a multiple of 2^-23 below 2^32 (t2 is 0 or at least 1, t1 and t
+  // are multiples of 2^-23), so e >= -46 and |v| 10^6 2^s (s = -e, or 0 for
+  // a whole v) is a whole number below 2^52, rounded to a multiple of 2^s;
+  // its neighbours, in units of 2^-s millionths, are millionths.
   const Single results[] = {t.results.t1, t2, t.results.t};
   const char* const result_names[] = {"t1", "t2", "t"};
   out.say("To six decimals, as printed: ");
   for (int i = 0; i != 3; ++i) {
     const FloatParts p = float_parts(results[i]);
     const int shift = p.m == 0 || p.e >= 0 ? 0 : -p.e;
-    ABCEVAL_EXPECT(shift <= 23);
+    ABCEVAL_EXPECT(shift <= 46);
     const std::uint64_t scaled = (p.e > 0 ? p.m << p.e : p.m) * 1'000'000;
     const Place place = place_among(out, scaled, -shift, p.negative, shift);
     for (int slot = 0; slot != 3; ++slot) out.number(slot).decimals = 6;

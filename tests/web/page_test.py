@@ -618,7 +618,8 @@ class ThePage(Browser):
                     return -v if n["negative"] else v
                 s = a * a * b * b + c * c + b * b * c * c + a * a + c * c * a * a + b * b
                 self.assertEqual([value(n) for n in steps[2]["numbers"]], [s])
-                self.assertEqual(value(steps[3]["numbers"][0]), int(float(s)))
+                # D is slot 3 of its step, named whether S rounds or not.
+                self.assertEqual(value(next(n for n in steps[3]["numbers"] if n["slot"] == 3)), int(float(s)))
                 # t2, the root step's last number: the single nearest sqrt(D),
                 # ties to the even one, among the singles around its root in double.
                 d = int(float(s))
