@@ -57,15 +57,18 @@ ABCEVAL_CALL Number whole(std::int64_t n) {
 // step they make, and a checked build stops at it.
 constexpr char unset_slot[] = "[unset]";
 
-// A step's text, made from patterns: their bytes stand as themselves, but
-// for the slots, each a '%' and one character: %1 to %8 for the numbers, %t for a tie's words,
-// given for the step, each written exactly, and %a to %c for its words. A
-// slot is two printable characters, which no character after it can
-// change; and each step starts with nothing given, so that no number of an
-// earlier step can show. Patterns keep the many small pieces of a step in
-// one string, which is short code on the 16-bit build as well.
-// A tie, in every step that rounds one: the value it goes to is slot 4's.
+// The words of a tie, in every step that rounds one: the value it goes to
+// is the number of slot 4.
 constexpr char tie_to_even[] = "a tie, which goes to the even one, %4 (its last bit, 0)";
+
+// A step's text, made from patterns: their bytes stand as themselves, but
+// for the slots, each a '%' and one character: %1 to %8 for the numbers
+// given for the step, each written exactly, %a to %c for its words, and %t
+// for the words of a tie. A slot is two printable characters, which no
+// character after it can change; and each step starts with nothing given,
+// so that no number of an earlier step can show. Patterns keep the many
+// small pieces of a step in one string, which is short code on the 16-bit
+// build as well.
 
 class Text {
  public:

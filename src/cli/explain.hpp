@@ -1,6 +1,7 @@
 // Why each value is what it is: every step of an evaluation in words, with
-// every number in it exact, and what the two usual shortcuts would give for
-// t2, with why the program's value differs where it does. One source for
+// every number in it exact, what the two usual shortcuts would give for t2,
+// with why the program's value differs where it does, and each result's
+// six decimals and bits. One source for
 // every platform: `abceval --explain A B C` writes the steps as text, and the
 // page lays out the same steps in its panel.
 #pragma once
