@@ -1129,6 +1129,13 @@ class Accessibility(Browser):
             # The page's background is dark: each channel of it below a quarter.
             background = self.script("return getComputedStyle(document.body).backgroundColor;")
             self.assertTrue(all(int(c) < 64 for c in re.findall(r"\d+", background)[:3]), background)
+            # The number line drawn, and worded, in the text's light colour.
+            colours = self.script("const svg = document.querySelector('#step-lines svg.number-line');"
+                                  "return [getComputedStyle(document.body).color,"
+                                  " getComputedStyle(svg.querySelector('line')).stroke,"
+                                  " getComputedStyle(svg.querySelector('text')).fill];")
+            self.assertEqual(colours[1:], colours[:1] * 2)
+            self.assertTrue(all(int(c) > 192 for c in re.findall(r"\d+", colours[0])[:3]), colours)
             self.assertEqual(self.violations(), [])
         finally:
             self.driver("emulate", [])
