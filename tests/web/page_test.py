@@ -401,7 +401,8 @@ class ThePage(Browser):
         self.click("#steps summary")
         self.wait_for(lambda: all(self.step_lines()), "the panel's lines never showed")
         terms = self.script("return [...document.querySelectorAll('#terms dt')].map((dt) => dt.innerText);")
-        for term in ("Single and double precision", "Significant bits", "Midpoint", "Ties to even", "Shortcut"):
+        for term in ("Single and double precision", "Significant bits", "Midpoint", "Ties to even",
+                     "Sign, exponent and significand", "Number line", "Shortcut"):
             self.assertIn(term, terms)
         text = " ".join(self.step_lines())
         # Offsets in words, not as signed numbers.
