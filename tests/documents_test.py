@@ -102,6 +102,26 @@ class Documents(unittest.TestCase):
         self.assertNotEqual(new_platform_places("A new platform is a folder under src/ and one under tests/, a "
                                                 "toolchain file and a line in tests/run_all.sh."), sorted(places))
 
+    def test_the_readmes_examples_write_what_it_shows(self):
+        # Each "$ " line of an indented block, run by sh with `abceval` the
+        # built program, writes the lines shown after it, to the next "$ "
+        # or the block's end.
+        program = built(PROGRAM)
+        examples = []
+        for block in re.findall(r"(?:^    .*\n)+", read("README.md"), re.M):
+            for run in re.split(r"^    \$ ", block, flags=re.M)[1:]:
+                command, _, shown = run.partition("\n")
+                examples.append((command, "".join(line[4:] + "\n" for line in shown.splitlines())))
+        self.assertGreaterEqual(len(examples), 4, examples)
+        with tempfile.TemporaryDirectory() as folder:
+            os.symlink(os.path.abspath(program), os.path.join(folder, "abceval"))
+            path = folder + os.pathsep + os.environ.get("PATH", "")
+            for command, shown in examples:
+                with self.subTest(command):
+                    done = subprocess.run(["sh", "-c", command], capture_output=True, text=True, timeout=60,
+                                          env={**os.environ, "PATH": path}, stdin=subprocess.DEVNULL)
+                    self.assertEqual(done.stdout, shown)
+
     def test_the_pages_size_is_the_built_pages(self):
         kilobytes = round(os.path.getsize(built(PAGE)) / 1000)
         for name in ("README.md", os.path.join("docs", "building.md")):
