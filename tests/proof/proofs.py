@@ -530,21 +530,44 @@ def root_by_bits_claims(module, build, fn="_ZN7abceval12root_by_bitsEm"):
 # By pairs, the code's two loops run as many times as d needs: the reader
 # follows each up to 25 passes, and a claim of definedness shows no d takes
 # more.
+def scaling_is_right(d, n, dropped, K):
+    """The scaling's property for d in [1, 2^62): n = d * 4^K, or d / 4^-K
+    rounded down with `dropped` set exactly when that drops a bit, in
+    [2^48, 2^50), with -6 <= K <= 24 (d of 1 to 62 bits). Compared in 128
+    bits, where no shift of d or n wraps: so it admits one n, K and
+    `dropped` for each d (proved below), not also a wrapped one."""
+    wide_d, wide_n, wide_k = z3.ZeroExt(64, d), z3.ZeroExt(64, n), z3.SignExt(64, K)
+    up, down = 2 * wide_k, -2 * wide_k
+    return z3.And(K >= -6, K <= 24, z3.UGE(n, N_LOW), z3.ULT(n, N_END),
+                  z3.If(K >= 0, z3.And(wide_n == wide_d << up, dropped == 0),
+                        z3.And(z3.ULE(wide_n << down, wide_d), z3.ULT(wide_d, (wide_n + 1) << down),
+                               (dropped != 0) == ((wide_n << down) != wide_d))))
+
+
+def scaling_property_claims():
+    """The property pins the scaling's output: two answers for one d that
+    both have it are the same answer."""
+    d, n, K, other_n, other_k = z3.BitVecs("d n K other_n other_k", 64)
+    dropped, other_dropped = z3.BitVecs("dropped other_dropped", 1)
+    both = z3.And(z3.UGE(d, 1), z3.ULT(d, 1 << 62), scaling_is_right(d, n, dropped, K),
+                  scaling_is_right(d, other_n, other_dropped, other_k))
+    return [("the scaling's property admits one n, k and sticky bit for each d", both,
+             z3.And(n == other_n, K == other_k, dropped == other_dropped),
+             [d, n, K, dropped, other_n, other_k, other_dropped])]
+
+
 def scaled_claims(module, build):
     d = z3.BitVec("d", 64)
     word, ok = defined(module.function("proved_scaled"), [d], 25)
     # n * 256 + dropped * 128 + k + 64
     n, dropped = z3.LShR(word, 8), z3.Extract(7, 7, word)
     K = z3.ZeroExt(57, z3.Extract(6, 0, word)) - 64
-    up, down = 2 * K, -2 * K
-    right = z3.And(K >= -8, K <= 24, z3.UGE(n, N_LOW), z3.ULT(n, N_END),
-                   z3.If(K >= 0, z3.And(n == d << up, dropped == 0),
-                         z3.And(z3.ULE(n << down, d), z3.ULT(d, (n + 1) << down), (dropped != 0) == ((n << down) != d))))
     name = "the scaling (%s)" % build
     domain = z3.And(z3.UGE(d, 1), z3.ULT(d, 1 << 62))
     # One claim for every d: split by the width of d, it took ten times as long.
     return [(name + " is defined", domain, ok, [d]),
-            (name + " brings d into [2^48, 2^50) by pairs of bits, with its sticky bit", domain, right, [d])]
+            (name + " brings d into [2^48, 2^50) by pairs of bits, with its sticky bit", domain,
+             scaling_is_right(d, n, dropped, K), [d])]
 
 
 # The glue of rounded_root: with d * 4^k = n + g (0 <= g < 1) and s =
@@ -668,6 +691,7 @@ def claims(clang, source_dir, work, only=None):
         ("decimal_digits", lambda: digit_count_claims(ir("src/core/fixed.cpp"))),
         ("the Newton step", lambda: newton_step_lemmas() + newton_quotient_bound()),
         ("root_by_newton", lambda: newton_claims(ir(evaluate))),
+        ("the scaling's property", scaling_property_claims),
         ("scaled", lambda: scaled_claims(ir(roundings), "at once")),
         ("scaled_by_pairs", lambda: scaled_claims(ir(roundings, "-DABCEVAL_ROOT_BY_BITS"), "by pairs")),
         ("the glue", glue_lemma),
