@@ -15,8 +15,9 @@ its arguments, and beside it two conditions:
 A proof states that neither holds on its domain, then its property. Only
 what the core's functions use is read; anything else is an error, never
 skipped: a loop, a call other than the intrinsics below. A load from other memory than a constant array (the caller's, a
-table of structs) gives any value at all, so no proof can rest on it, and
-stores are not followed: what they write reaches no value returned.
+table of structs) gives any value at all, a new one at each pass of a loop,
+so no proof can rest on it, and stores are not followed: what they write
+reaches no value returned, and a loop that stores and loads is refused.
 """
 
 import re
@@ -120,6 +121,10 @@ class Function:
         self.calls = []
         # Each binary operation as (its name, left, right, result), in order.
         self.binaries = []
+        # How many values of their own (a frozen poison, a load of memory
+        # that is no constant table) have been made: each is a new term,
+        # one for each pass of a loop too.
+        self.made = 0
         for (type_text, name, noundef), term in zip(self.parameters, arguments):
             if type_text.startswith("i"):
                 env[name] = Value(term)
@@ -149,6 +154,11 @@ class Function:
         for c, v in reversed(returned[:-1]):
             value = _choose(c, v, value)
         return value, z3.simplify(poison), z3.Or(undefined) if undefined else z3.BoolVal(False)
+
+    def _any(self, target, width):
+        """A value of its own: any value at all, the same as no other."""
+        self.made += 1
+        return z3.BitVec("%s@%s#%d" % (target, self.name, self.made), width)
 
     def _successors(self, label):
         last = self.blocks[label][-1]
@@ -290,8 +300,7 @@ class Function:
         if m:
             # A frozen poison is any value at all: a term of its own there.
             x = operand(m.group(1), m.group(2))
-            free = z3.BitVec("%s@%s" % (target, self.name), _width(m.group(1)))
-            set_(Value(z3.If(x.poison, free, x.term)))
+            set_(Value(z3.If(x.poison, self._any(target, _width(m.group(1))), x.term)))
             return None
 
         m = re.fullmatch(r"call (?:noundef )?(?:range\([^)]*\) )?(i\d+) @llvm\.(ctlz|cttz|umin|umax|smin|smax|abs|ctpop|fshl|fshr)\.i\d+\((.*)\)", text)
@@ -370,7 +379,7 @@ class Function:
                 # Memory other than a constant table (a table of structs, the
                 # caller's): any value at all, so that nothing proved can
                 # rest on what it holds.
-                set_(Value(z3.BitVec("%s@%s" % (target, self.name), _width(type_text))))
+                set_(Value(self._any(target, _width(type_text))))
                 return None
             _, table, index = a.term
             width, entries = self.module.tables[table]
@@ -469,6 +478,10 @@ class Function:
         m = re.fullmatch(r"br i1 (\S+), label %([\w.]+), label %([\w.]+)", re.sub(r",\s*!\S+ !\d+", "", lines[-1]))
         if not m or trips <= 0 or label not in m.groups()[1:] or m.group(2) == m.group(3):
             raise Unsupported("a loop in %s, at %s" % (self.name, label))
+        # Stores are not followed: a loop whose pass may read what an
+        # earlier one wrote has no meaning here.
+        if any(line.startswith("store ") for line in lines) and any(" = load " in line for line in lines):
+            raise Unsupported("a loop that stores and loads in %s, at %s" % (self.name, label))
         names = [m_.group(1) for m_ in (re.match(r"(%[\w.]+) = ", line) for line in lines[:-1]) if m_]
         phis = [line for line in lines if re.match(r"%[\w.]+ = phi ", line)]
         passes = []  # (the condition that this pass leaves, the values it leaves)

@@ -186,6 +186,26 @@ class Memory(unittest.TestCase):
         value, _, _ = f.run([X, None])
         self.assertTrue(can(value.term == 5) and can(value.term == 6))
 
+    # Two passes, each adding what it loads from the caller's memory (or a
+    # frozen poison) to a sum: the passes' values are each their own, so
+    # the sum may be odd.
+    TWICE = ("  br label %3\n3:\n  %4 = phi i32 [ 0, %2 ], [ %7, %3 ]\n  %5 = phi i32 [ 0, %2 ], [ %8, %3 ]\n"
+             "  %6 = VALUE\n  %7 = add i32 %4, %6\n  %8 = add i32 %5, 1\n"
+             "  %9 = icmp eq i32 %8, 2\n  br i1 %9, label %10, label %3\n10:\n  ret i32 %7")
+
+    def test_each_pass_of_a_loop_loads_and_freezes_a_value_of_its_own(self):
+        for value_text in ("load i32, i32* %1, align 4", "freeze i32 poison"):
+            with self.subTest(value_text):
+                f = meaning(self.TWICE.replace("VALUE", value_text), params="i32 noundef %0, i32* %1")
+                value, _, _ = f.run([X, None], trips=3)
+                self.assertTrue(can(value.term & 1 == 1), "the passes' values are one")
+
+    def test_a_loop_that_stores_and_loads_is_refused(self):
+        f = meaning(self.TWICE.replace("VALUE", "load i32, i32* %1, align 4").replace(
+            "  %7 = add", "  store i32 %8, i32* %1, align 4\n  %7 = add"), params="i32 noundef %0, i32* %1")
+        with self.assertRaises(llvm_smt.Unsupported):
+            f.run([X, None], trips=3)
+
 
 if __name__ == "__main__":
     unittest.main()
