@@ -21,8 +21,11 @@ Usage: proofs.py CLANG SOURCE_DIR WORK_DIR [--plant | --differential DRIVER]
 """
 
 import os
+import pickle
 import random
+import select
 import shutil
+import signal
 import subprocess
 import sys
 import time
@@ -50,10 +53,38 @@ class Failed(Exception):
     pass
 
 
-def check(name, domain, goal, variables):
+def bounded(solve, seconds):
+    """solve() in a process of its own, ended after `seconds` at most: z3's
+    solver for whole numbers does not always stop at its own time limit.
+    What it returns (plain data), or None at the bound."""
+    read, write = os.pipe()
+    pid = os.fork()
+    if pid == 0:
+        os.close(read)
+        try:
+            answer = solve()
+        except BaseException as e:  # said, not lost: the parent raises it
+            answer = ("error", repr(e))
+        with os.fdopen(write, "wb") as out:
+            pickle.dump(answer, out)
+        os._exit(0)
+    os.close(write)
+    with os.fdopen(read, "rb") as said:
+        if not select.select([said], [], [], seconds)[0]:
+            os.kill(pid, signal.SIGKILL)
+            os.waitpid(pid, 0)
+            return None
+        data = said.read()
+    os.waitpid(pid, 0)
+    return pickle.loads(data)
+
+
+def check(name, domain, goal, variables, limit_ms=TIMEOUT_MS, process_seconds=None):
     """Proves goal on domain; returns seconds. Raises Failed with a model.
     A goal that is a function is a check in exact integers, which raises
-    Failed itself."""
+    Failed itself. Each solver stops at limit_ms; a claim in whole numbers
+    or reals is solved in a process of its own, ended after process_seconds
+    (limit_ms and 15 s more by default) whatever the solver does."""
     start = time.monotonic()
     if callable(goal):
         goal()
@@ -63,10 +94,11 @@ def check(name, domain, goal, variables):
     # claim in bit-vectors alone is put to z3's solver for them.
     def solver():
         s = z3.SolverFor("QF_BV") if all(z3.is_bv(v) for v in variables) else z3.Solver()
-        s.set("timeout", TIMEOUT_MS)
+        s.set("timeout", limit_ms)
         return s
 
-    if not all(z3.is_bv(v) for v in variables):
+    nonlinear = not all(z3.is_bv(v) for v in variables)
+    if nonlinear:
         # Whole numbers and reals, in a context of their own: what the
         # nonlinear solver does would otherwise hang on the terms made
         # before it, and so its time on the order of the claims.
@@ -77,25 +109,44 @@ def check(name, domain, goal, variables):
         def solver():
             whole = all(z3.is_int(v) for v in variables)
             s = z3.SolverFor("QF_NIA", ctx=context) if whole else z3.Solver(ctx=context)
-            s.set("timeout", TIMEOUT_MS)
+            s.set("timeout", limit_ms)
             return s
 
-    s = solver()
-    s.add(domain)
-    sat = s.check()
-    if sat != z3.sat:
-        raise Failed("%s: its domain is %s, not satisfiable" % (name, sat))
-    s = solver()
-    s.add(domain, z3.Not(goal))
-    answer = s.check()
-    if answer == z3.unsat:
+    def solve():
+        """The answer as plain data: ("proved",), ("domain", answer),
+        ("counterexample", its words, its values) or ("unknown", answer, why)."""
+        s = solver()
+        s.add(domain)
+        sat = s.check()
+        if sat != z3.sat:
+            return ("domain", str(sat))
+        s = solver()
+        s.add(domain, z3.Not(goal))
+        answer = s.check()
+        if answer == z3.unsat:
+            return ("proved",)
+        if answer == z3.sat:
+            model = s.model()
+            return ("counterexample", ", ".join("%s = %s" % (v, model.eval(v, model_completion=True)) for v in variables),
+                    {str(v): model.eval(v, model_completion=True).as_long() for v in variables})
+        return ("unknown", str(answer), s.reason_unknown())
+
+    if nonlinear:
+        seconds = process_seconds if process_seconds is not None else limit_ms / 1000 + 15
+        answer = bounded(solve, seconds)
+        if answer is None:
+            raise Failed("%s: no answer within %g s" % (name, seconds))
+    else:
+        answer = solve()
+    if answer[0] == "proved":
         return time.monotonic() - start
-    if answer == z3.sat:
-        model = s.model()
-        raise Failed("%s: counterexample %s" % (
-            name, ", ".join("%s = %s" % (v, model.eval(v, model_completion=True)) for v in variables)),
-            {str(v): model.eval(v, model_completion=True).as_long() for v in variables})
-    raise Failed("%s: the solver answered %s (%s)" % (name, answer, s.reason_unknown()))
+    if answer[0] == "domain":
+        raise Failed("%s: its domain is %s, not satisfiable" % (name, answer[1]))
+    if answer[0] == "counterexample":
+        raise Failed("%s: counterexample %s" % (name, answer[1]), answer[2])
+    if answer[0] == "error":
+        raise Failed("%s: the solver's process failed: %s" % (name, answer[1]))
+    raise Failed("%s: the solver answered %s (%s)" % (name, answer[1], answer[2]))
 
 
 def find(domain, wrong, variables, timeout_ms=60_000):
