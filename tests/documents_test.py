@@ -235,6 +235,11 @@ AMOUNTS = {
                                     re.S).group(1)) // 1024,
     # The fuzzing's run in the test command.
     "60 s": lambda: int(re.search(r"-max_total_time=(\d+)", read("tests", "run_all.sh")).group(1)),
+    # Each solver's own time limit in the proofs, and the process bound's
+    # margin past it.
+    "120 s": lambda: int(re.search(r"^TIMEOUT_MS = ([0-9_]+)$", read("tests", "proof", "proofs.py"),
+                                   re.M).group(1).replace("_", "")) // 1000,
+    "15 s": lambda: int(re.search(r"limit_ms / 1000 \+ (\d+)", read("tests", "proof", "proofs.py")).group(1)),
     # The bound past which a terminal test fails, the one its every wait
     # takes (none, where its waits take more than one).
     "5 s": lambda: one(re.findall(r"Clock::now\(\) \+ (\d+)s;", read("tests", "posix", "terminal_test.cpp"))),
