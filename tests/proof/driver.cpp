@@ -2,7 +2,7 @@
 // standard input, each answered by a line of standard output:
 //   round_shift V DROP STICKY | round_to_single NEGATIVE M E STICKY
 //   | round_to_double S | decimal_digits N | root_by_newton N | root_by_bits N
-//   | scaled D
+//   | scaled D | rounded_root D
 // (a root answered as floor * 2 + sticky; the scaling as n * 256 +
 // dropped * 128 + k + 64)
 // A proof's counterexample is run through the compiled faulty code so, and
@@ -50,6 +50,8 @@ int main() {
       std::printf("%llu\n", static_cast<unsigned long long>(abceval::round_to_double(a)));
     } else if (std::strcmp(name, "scaled") == 0 && std::scanf("%llu", &a) == 1) {
       std::printf("%llu\n", static_cast<unsigned long long>(proved_scaled(a)));
+    } else if (std::strcmp(name, "rounded_root") == 0 && std::scanf("%llu", &a) == 1) {
+      std::printf("%lu\n", static_cast<unsigned long>(abceval::rounded_root(a).bits));
     } else if (std::strcmp(name, "root_by_newton") == 0 && std::scanf("%llu", &a) == 1) {
       const abceval::Root r = abceval::root_by_newton(a);
       std::printf("%llu\n", static_cast<unsigned long long>(r.floor << 1 | (r.sticky == abceval::Sticky::set)));

@@ -14,7 +14,9 @@ its arguments, and beside it two conditions:
 
 A proof states that neither holds on its domain, then its property. Only
 what the core's functions use is read; anything else is an error, never
-skipped: a loop, a call other than the intrinsics below. A load from other memory than a constant array (the caller's, a
+skipped: a loop, a call other than the intrinsics below and the module's
+own functions (whose result is any value at all, and whose arguments a proof
+in steps can name). A load from other memory than a constant array (the caller's, a
 table of structs) gives any value at all, a new one at each pass of a loop,
 so no proof can rest on it, and stores are not followed: what they write
 reaches no value returned, and a loop that stores and loads is refused.
@@ -119,6 +121,9 @@ class Function:
         self.comparisons = []
         # Each intrinsic's call as (name, its first argument), in order.
         self.calls = []
+        # Each call of a function of the module as (its name, its arguments'
+        # terms, the Value it returns), in order.
+        self.module_calls = []
         # Each binary operation as (its name, left, right, result), in order.
         self.binaries = []
         # How many values of their own (a frozen poison, a load of memory
@@ -301,6 +306,25 @@ class Function:
             # A frozen poison is any value at all: a term of its own there.
             x = operand(m.group(1), m.group(2))
             set_(Value(z3.If(x.poison, self._any(target, _width(m.group(1))), x.term)))
+            return None
+
+        m = re.fullmatch(r"call (?:noundef )?(?:(?:signext|zeroext) )?(i\d+|\{[^}]*\}) @([\w.$]+)\((.*)\)", text)
+        if m and m.group(2) in self.module.names():
+            # A call of a function of this module: what it returns is any
+            # value at all (each of its fields one of its own), so that
+            # nothing proved can rest on it but what a proof of the callee
+            # says of it; the call is kept, with its arguments, for such a
+            # proof in steps to name.
+            type_text, callee, args = m.groups()
+            arguments = [operand(a.split()[0], a.split()[-1]) for a in _arguments(args)]
+            undefined.append(z3.And(here, z3.Or([a.poison for a in arguments] or [z3.BoolVal(False)])))
+            if type_text.startswith("{"):
+                result = Value(None, z3.BoolVal(False),
+                               [Value(self._any(target, _width(t))) for t in type_text.strip("{} ").split(",")])
+            else:
+                result = Value(self._any(target, _width(type_text)))
+            self.module_calls.append((callee, [a.term for a in arguments], result))
+            set_(result)
             return None
 
         m = re.fullmatch(r"call (?:noundef )?(?:range\([^)]*\) )?(i\d+) @llvm\.(ctlz|cttz|umin|umax|smin|smax|abs|ctpop|fshl|fshr)\.i\d+\((.*)\)", text)
@@ -521,6 +545,12 @@ class Function:
         key = (source, target)
         incoming[key] = z3.Or(incoming[key], condition) if key in incoming else condition
         reach[target] = z3.Or(reach[target], condition) if target in reach else condition
+
+
+def _arguments(text):
+    """A call's arguments, each its type, attributes and name: the text
+    split at its commas."""
+    return [a.strip() for a in text.split(",") if a.strip()]
 
 
 def _operand(env, type_text, name, where):

@@ -200,6 +200,29 @@ class Memory(unittest.TestCase):
                 value, _, _ = f.run([X, None], trips=3)
                 self.assertTrue(can(value.term & 1 == 1), "the passes' values are one")
 
+    def test_a_call_of_the_modules_own_function_is_any_value_and_kept(self):
+        module = llvm_smt.Module(
+            "define dso_local { i64, i8 } @g(i64 noundef %0) {\n  %2 = insertvalue { i64, i8 } undef, i64 %0, 0\n"
+            "  %3 = insertvalue { i64, i8 } %2, i8 0, 1\n  ret { i64, i8 } %3\n}\n"
+            "define dso_local i64 @f(i64 noundef %0) {\n  %2 = add i64 %0, 1\n"
+            "  %3 = tail call { i64, i8 } @g(i64 noundef %2) #5\n  %4 = extractvalue { i64, i8 } %3, 0\n"
+            "  ret i64 %4\n}\n")
+        f = module.function("f")
+        x = z3.BitVec("x", 64)
+        value, _, _ = f.run([x])
+        # Not g's meaning, but any value: a proof may rest only on what is
+        # proved of g; the call and its argument are kept for it.
+        self.assertTrue(can(value.term != x + 1))
+        (callee, arguments, result), = f.module_calls
+        self.assertEqual(callee, "g")
+        self.assertTrue(holds(arguments[0] == x + 1))
+        self.assertTrue(holds(value.term == result.fields[0].term))
+
+    def test_a_call_of_another_function_is_refused(self):
+        f = meaning("  %3 = call i32 @elsewhere(i32 %0)\n  ret i32 %3")
+        with self.assertRaises(llvm_smt.Unsupported):
+            f.run([X, Y])
+
     def test_a_loop_that_stores_and_loads_is_refused(self):
         f = meaning(self.TWICE.replace("VALUE", "load i32, i32* %1, align 4").replace(
             "  %7 = add", "  store i32 %8, i32* %1, align 4\n  %7 = add"), params="i32 noundef %0, i32* %1")

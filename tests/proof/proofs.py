@@ -636,6 +636,104 @@ def glue_lemma():
              (s * s == x) == z3.And(g == 0, s * s == n), [n, s, g])]
 
 
+# rounded_root on its own IR, where clang puts its parts in one body (or,
+# in the root-by-bits build, calls the root), proved by cut points, each
+# joint apart:
+#
+# 1. the root's argument in rounded_root's IR (the dividend of its first
+#    division, or the argument of its call of the root) is the n of
+#    proved_scaled's IR, whose claims make it the scaling's;
+# 2. with that n free in [2^48, 2^50) (and, where the root is called, the
+#    call's result free as the root's claims leave it: a floor in [2^24,
+#    2^25) and a sticky byte of 0 or 1), rounded_root's IR gives what
+#    proved_round_to_single's IR gives for the root of n (root_by_newton's
+#    IR, or the call's result), the scaling's k and its dropped bits or
+#    the root's sticky bit: which the glue and the claims of each part make
+#    sqrt(d) rounded once.
+#
+# Asked as one query, the composition gave no answer in two minutes; cut
+# so, each joint takes seconds.
+def joint_claims(evaluate, roundings, build, fn="_ZN7abceval12rounded_rootEm"):
+    d, n = z3.BitVecs("d n", 64)
+    f = evaluate.function(fn)
+    value, poison, undefined = f.run([d], 25)
+    word, _, _ = roundings.function("proved_scaled").run([d], 25)
+    scaled_n, dropped = z3.LShR(word.term, 8), z3.Extract(7, 7, word.term)
+    k = z3.Extract(31, 0, z3.ZeroExt(57, z3.Extract(6, 0, word.term))) - 64
+    domain = z3.And(z3.UGE(d, 1), z3.ULT(d, 1 << 62))
+    n_domain = z3.And(domain, z3.UGE(n, N_LOW), z3.ULT(n, N_END))
+    name = "rounded_root (%s)" % build
+    called = [c for c in f.module_calls if c[0] in ("_ZN7abceval12root_by_bitsEm", "_ZN7abceval14root_by_newtonEm")]
+    if called:
+        if len(called) != 1 or f.divisions:
+            raise llvm_smt.Unsupported("%s: not one call of the root and no division: %s" % (name, called))
+        callee, (argument,), result = called[0]
+        root, sticky = result.fields[0].term, result.fields[1].term
+        body = z3.substitute(value.term, (argument, n))
+        # What the callee's claims leave of its result for n in the domain.
+        root_range = z3.And(z3.UGE(root, 1 << 24), z3.ULT(root, 1 << 25), z3.ULE(sticky, 1))
+        callee_value, _, _ = evaluate.function(callee).run([n])
+        callee_sticky = callee_value.fields[1].term
+        lemmas = [(callee + "'s sticky byte is 0 or 1", z3.And(z3.UGE(n, N_LOW), z3.ULT(n, N_END)),
+                   z3.ULE(callee_sticky, 1), [n]),
+                  ("a floor root of n in [2^48, 2^50) lies in [2^24, 2^25)", None, None, None)]
+        # The second, in whole numbers: s^2 <= n < (s + 1)^2 there.
+        s_, n_ = z3.Ints("s n")
+        lemmas[1] = (lemmas[1][0], z3.And(s_ >= 0, s_ * s_ <= n_, n_ < (s_ + 1) * (s_ + 1), n_ >= 1 << 48,
+                                          n_ < 1 << 50), z3.And(s_ >= 1 << 24, s_ < 1 << 25), [s_, n_])
+        joint_domain = z3.And(n_domain, root_range)
+        variables = [d, n, root, sticky]
+    else:
+        if len(f.divisions) != 2:
+            raise llvm_smt.Unsupported("%s: %d divisions, not the root's two" % (name, len(f.divisions)))
+        argument = f.divisions[0][0]
+        body = z3.substitute(value.term, (argument, n))
+        newton, _, _ = evaluate.function("_ZN7abceval14root_by_newtonEm").run([n])
+        root, sticky = newton.fields[0].term, newton.fields[1].term
+        lemmas = []
+        joint_domain = n_domain
+        variables = [d, n]
+    inexact = z3.If(z3.Or(dropped != 0, sticky != 0), z3.BitVecVal(1, 1), z3.BitVecVal(0, 1))
+    rounded, _, _ = roundings.function("proved_round_to_single").run([z3.BitVecVal(0, 1), root, -k, inexact])
+
+    def at(c):
+        """rounded_root's IR at d = c, its call of the root (if any) given
+        the callee's own IR at the call's argument."""
+        point = [(d, z3.BitVecVal(c, 64))]
+        if called:
+            given = z3.simplify(z3.substitute(argument, *point))
+            callee_at, _, _ = evaluate.function(callee).run([given])
+            point += [(root, z3.simplify(callee_at.fields[0].term)), (sticky, z3.simplify(callee_at.fields[1].term))]
+        return z3.simplify(z3.substitute(value.term, *point)).as_long()
+
+    def search(failed=None):
+        """A d where the IR's result is not sqrt(d) rounded once, for a
+        fault: the joint's counterexample may rest on an n that no d
+        scales to, so the IR is run on the counterexample's d and on the
+        points where the scaling and the root change (each width's ends,
+        the squares and their neighbours) and a sample."""
+        rng = random.Random(20270104)
+        widths = [(1 << w) + j for w in range(62) for j in (-1, 0, 1)]
+        squares = [r * r + j for r in (2, 3, 1 << 12, (1 << 12) + 1, 1 << 24, (1 << 24) + 1, 1 << 30) for j in (-1, 0, 1)]
+        # Past 2^50, n = r^2 for a 25-bit r whose last bit is the one the
+        # rounding drops and whose next is 0: a tie but for the bits the
+        # scaling drops, which alone make it round up.
+        ties = [r * r * 4 ** j + extra for r in ((1 << 24) + 1, (1 << 24) + 5, (1 << 25) - 3) for j in range(1, 6)
+                for extra in (1, 4 ** j - 1)]
+        points = ([failed["d"]] if failed and "d" in failed else []) + widths + squares + ties + [
+            rng.randrange(1, 1 << 62) for _ in range(200)]
+        for c in points:
+            if 1 <= c < 1 << 62 and at(c) != reference("rounded_root", [c]):
+                return {"d": c}
+        return None
+
+    return lemmas + [
+        (name + " is defined", domain, z3.And(z3.Not(poison), z3.Not(undefined)), [d]),
+        (name + ": the root's argument is the scaling's n", domain, argument == scaled_n, [d]),
+        (name + ": with that n free, the result is the rounding of its root at the scaling's k", joint_domain,
+         body == rounded.term, variables, search)]
+
+
 # t = t1 - t2 rounded once to single, for t1 and t2 each zero or a normal
 # single with 1 <= |v| < 2^32 (t1 a 16-bit integer, t2 a rounded root of
 # less than 2^62), split at the exact scaling:
@@ -746,6 +844,9 @@ def claims(clang, source_dir, work, only=None):
         ("scaled", lambda: scaled_claims(ir(roundings), "at once")),
         ("scaled_by_pairs", lambda: scaled_claims(ir(roundings, "-DABCEVAL_ROOT_BY_BITS"), "by pairs")),
         ("the glue", glue_lemma),
+        ("rounded_root", lambda: joint_claims(ir(evaluate), ir(roundings), "default")),
+        ("rounded_root (by pairs)", lambda: joint_claims(ir(evaluate, "-DABCEVAL_ROOT_BY_BITS"),
+                                                         ir(roundings, "-DABCEVAL_ROOT_BY_BITS"), "by pairs")),
         ("t = t1 - t2", lambda: difference_claims(ir(evaluate), ir(roundings))),
         ("the root by bits", root_by_bits_lemma),
         ("root_by_bits", lambda: root_by_bits_claims(ir(evaluate), "default")),
@@ -804,6 +905,20 @@ def reference(function, args):
         if q == 2 ** 24:
             q, top = q // 2, top + 1
         return negative << 31 | (top + 127) << 23 | (q - 2 ** 23)
+    if function == "rounded_root":
+        # sqrt(d) rounded once to single, ties to even: m = floor(sqrt(d) /
+        # 2^e) of 24 bits, and sqrt(d) against the midpoint above m 2^e by
+        # exact squares.
+        d, = args
+        if d == 0:
+            return 0
+        e = (d.bit_length() - 1) // 2 - 23
+        m = isqrt(d >> 2 * e) if e > 0 else isqrt(d << -2 * e)
+        mid = Fraction(2 * m + 1, 2) * Fraction(2) ** e
+        q = m if d < mid * mid else m + 1 if d > mid * mid else m + (m & 1)
+        if q == 1 << 24:
+            q, e = q >> 1, e + 1
+        return (e + 23 + 127) << 23 | (q - (1 << 23))
     raise ValueError(function)
 
 
@@ -879,7 +994,8 @@ def differential(driver):
 # What the driver calls a group of claims, where that is another name.
 # A fault in the shared digit count shows in the pair writer, which takes
 # the count for every value; the word writer counts only below 10^8.
-RUN_AS = {"scaled_by_pairs": "scaled", "decimal_digits": "decimal_digits_by_pairs"}
+RUN_AS = {"scaled_by_pairs": "scaled", "decimal_digits": "decimal_digits_by_pairs",
+          "rounded_root (by pairs)": "rounded_root"}
 
 # The program's digit writer and both of its forms (the driver is built at
 # the clang build's flags, where the word writer is the program's).
@@ -920,6 +1036,15 @@ FAULTS = [
      "root_by_bits", lambda m: [m["n"]]),
     ("src/core/evaluate.cpp", "for (int pairs = w == 0 ? 16 : 9;", "for (int pairs = w == 0 ? 16 : 8;",
      "root_by_bits", lambda m: [m["n"]]),
+    # The joints of rounded_root, each of which its parts' claims alone let pass.
+    ("src/core/scaled_root.hpp", "const bool inexact = x.dropped || s.sticky == Sticky::set;",
+     "const bool inexact = s.sticky == Sticky::set;", "rounded_root", lambda m: [m["d"]]),
+    ("src/core/evaluate.cpp", "if (d == 0) return {0};", "if (d <= 1) return {0};", "rounded_root",
+     lambda m: [m["d"]]),
+    ("src/core/scaled_root.hpp", "return round_to_single(Sign::positive, r.floor, -r.k, r.sticky);",
+     "return round_to_single(Sign::positive, r.floor, r.k, r.sticky);", "rounded_root", lambda m: [m["d"]]),
+    ("src/core/scaled_root.hpp", "const bool inexact = x.dropped || s.sticky == Sticky::set;",
+     "const bool inexact = x.dropped;", "rounded_root (by pairs)", lambda m: [m["d"]], ("-DABCEVAL_ROOT_BY_BITS",)),
 ]
 
 
