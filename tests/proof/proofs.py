@@ -1,5 +1,6 @@
-"""Proofs, for every input of their domains, of the core's roundings and of
-the digit count, on the IR that clang makes of the core's own sources at a
+"""Proofs, for every input of their domains, of the core's roundings, its
+roots, the scaling and t, of rounded_root as their composition, and of the
+digit count, on the IR that clang makes of the core's own sources at a
 clang build's flags (tests/proof/llvm_smt.py gives that IR its meaning).
 
 Each property is stated once, below, in the words of the code's comments,
