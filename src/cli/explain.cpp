@@ -49,10 +49,6 @@ struct Number {
 // How many slots a pattern has for numbers: %1 to %8.
 constexpr unsigned number_slots = 8;
 
-ABCEVAL_CALL Number whole(std::int64_t n) {
-  return {n < 0 ? 0 - static_cast<std::uint64_t>(n) : static_cast<std::uint64_t>(n), 0, n < 0};
-}
-
 // What a slot that was given nothing writes: the tests look for it in every
 // step they make, and a checked build stops at it.
 constexpr char unset_slot[] = "[unset]";
@@ -396,7 +392,7 @@ void explain(const Values& v, Steps steps) {
       out.say(negative ? "%a = -(2^32 or more) (read as -2^31; low 16 bits: 0)"
                        : "%a = 2^32 or more (read as 2^31 - 1; low 16 bits: -1)");
     } else {
-      out.say(whole(values[i]).m == written.magnitude && (negative == (values[i] < 0) || values[i] == 0)
+      out.say(out.number(1).m == written.magnitude && (negative == (values[i] < 0) || values[i] == 0)
                   ? "%a = %2"
                   : "%a = %1 (low 16 bits: %2)");
     }
@@ -471,10 +467,11 @@ void explain(const Values& v, Steps steps) {
 
   // t1 - t2 (in units of 2^-23) is a single exactly when it has at most 24
   // significant bits: every multiple of 2^-23 below 2^32 is a normal value.
-  const Number difference = whole(t.difference);
+  out.whole(4, t.difference);
+  Number& difference = out.number(4);
+  difference.e = -23;
   const Place t_place = place_among(out, difference.m, -23, difference.negative, bits_past(difference.m, 24));
   out.value(3, t.results.t);
-  out.set(4, difference.m, -23, difference.negative);
   if (t_place == Place::exact) {
     out.say("t = t1 - t2 = %4, exactly a single-precision value.");
   } else {
