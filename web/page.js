@@ -4,7 +4,7 @@
 // takes one keystroke without echo. Keys come as key presses, or on a
 // phone's on-screen keyboard as text input events; what the terminal shows
 // is also written, line by line, into a live region for screen readers.
-import { exactNumber, numberLine, within } from "./picture.js";
+import { compare, exactNumber, numberLine, within } from "./picture.js";
 import { explainer, Interrupted, interruptedStatus, run } from "./runtime.js";
 
 const encoder = new TextEncoder();
@@ -376,10 +376,9 @@ function pictureOf(step, list, described) {
     // sqrt(D) cut after its decimals lies within a unit of the last of them
     // above them; it is drawn at the root in double where that lies there
     // too (half a double's step from sqrt(D)), else at that unit's nearer end.
-    const root = list.find((s) => s.kind === "root").numbers.find(({ slot }) => slot === 4);
     const marks = [{ key: "value", name: "√D", value: n[4], dot: true,
-                     at: root.cut && inDouble ? within(n[4], root.decimals, inDouble) : n[4] }];
-    if (inDouble && (inDouble.n * n[4].d !== n[4].n * inDouble.d)) {
+                     at: n[4].cut && inDouble ? within(n[4], inDouble) : n[4] }];
+    if (inDouble && compare(inDouble, n[4]) !== 0) {
       marks.push({ key: "double", name: "√D in double", value: inDouble, dot: true });
     }
     return numberLine({

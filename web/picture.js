@@ -10,14 +10,15 @@
 const svgSpace = "http://www.w3.org/2000/svg";
 
 // A step's number as an exact fraction { n, d } (d > 0): m * 2^e /
-// 10^decimals, negated where it is negative; and `text`, the number in
-// decimal as the program writes it, with "…" where its digits were cut.
+// 10^decimals, negated where it is negative; `text`, the number in decimal
+// as the program writes it, with "…" where its digits were cut; and its
+// count of decimals and whether it was cut, as the step gives them.
 export function exactNumber({ m, e, negative, decimals = 0, cut = false }) {
   let n = negative ? -m : m;
   let d = 10n ** BigInt(decimals);
   if (e >= 0) n <<= BigInt(e);
   else d <<= BigInt(-e);
-  return { n, d, text: decimalText({ n, d }, decimals) + (cut ? "…" : "") };
+  return { n, d, text: decimalText({ n, d }, decimals) + (cut ? "…" : ""), decimals, cut };
 }
 
 // n / d in decimal, exactly, for d = 2^a 5^b: n 10^k / d is whole for k =
@@ -32,23 +33,27 @@ export function decimalText({ n, d }, decimals = 0) {
   const k = Math.max(twos, fives);
   const magnitude = ((n < 0n ? -n : n) * 10n ** BigInt(k)) / d;
   const digits = magnitude.toString().padStart(k + 1, "0");
-  let fraction = digits.slice(digits.length - k).replace(/0+$/, "").padEnd(decimals, "0");
-  return `${n < 0n ? "-" : ""}${digits.slice(0, digits.length - k)}${fraction ? "." : ""}${fraction}`;
+  const after = digits.slice(digits.length - k).replace(/0+$/, "").padEnd(decimals, "0");
+  return `${n < 0n ? "-" : ""}${digits.slice(0, digits.length - k)}${after ? "." : ""}${after}`;
 }
 
-// Where a number cut after k decimals, t, stands for a value v with t <= v
-// < t + 10^-k: `near`, a close value, where it lies in that interval, else
-// the interval's nearer end.
-export function within(cutNumber, decimals, near) {
-  const top = { n: cutNumber.n * 10n ** BigInt(decimals) + cutNumber.d, d: cutNumber.d * 10n ** BigInt(decimals) };
+// Where a number cut after its k decimals, t (an exact number), stands for
+// a value v with t <= v < t + 10^-k: `near`, a close value, where it lies
+// in that interval, else the interval's nearer end.
+export function within(cutNumber, near) {
+  const top = plus(cutNumber, { n: 1n, d: 10n ** BigInt(cutNumber.decimals) });
   return compare(near, cutNumber) < 0 ? cutNumber : compare(near, top) > 0 ? top : near;
+}
+
+function plus(x, y) {
+  return { n: x.n * y.d + y.n * x.d, d: x.d * y.d };
 }
 
 function minus(x, y) {
   return { n: x.n * y.d - y.n * x.d, d: x.d * y.d };
 }
 
-function compare(x, y) {
+export function compare(x, y) {
   const difference = x.n * y.d - y.n * x.d;
   return difference < 0n ? -1 : difference > 0n ? 1 : 0;
 }
@@ -150,7 +155,7 @@ export function numberLine({ name, described, low, high, midpoint, marks: given 
       .reduce((x, z) => (compare(x, z) >= 0 ? x : z));
     const w = roundWidth({ n: farthest.n * 10n, d: farthest.d * 7n });
     const from = minus(midpoint.value, w);
-    const to = { n: midpoint.value.n * w.d + w.n * midpoint.value.d, d: midpoint.value.d * w.d };
+    const to = plus(midpoint.value, w);
     const fromText = decimalText(from);
     const toText = decimalText(to);
     const insetAt = (value) => left + (right - left) * fraction(value, from, to);
