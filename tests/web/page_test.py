@@ -170,6 +170,13 @@ class Browser(unittest.TestCase):
         self.wait_for(lambda: len(self.lines()) >= 4, "the results never showed")
         self.assertTrue(self.still_waiting(), "the program did not wait for a key")
 
+    def run_through(self, *keys):
+        """A whole run: the keys typed, the results and the wait (as answer
+        checks them), then a key, and the run ended with status 0."""
+        self.answer(*keys)
+        self.type("k")
+        self.assertEqual(self.end(), 0)
+
     def end(self):
         self.wait_for(lambda: self.status() is not None, "the run never ended")
         return self.status()
@@ -382,9 +389,7 @@ class ThePage(Browser):
 
     def test_copy_results_takes_the_prompt_line_and_the_results_as_shown(self):
         self.assertFalse(self.displayed("#copy"), "Copy results shows before the run ended")
-        self.answer("1", ENTER, "2 3", ENTER)
-        self.type("k")
-        self.assertEqual(self.end(), 0)
+        self.run_through("1", ENTER, "2 3", ENTER)
         self.assertEqual(self.copied(), "\n".join([PROMPT + "1", "2 3"] + RESULTS_123) + "\n")
         self.assertEqual(self.text("#copy"), "Copied")
         # A short run printed results too; an interrupted one none.
@@ -395,9 +400,7 @@ class ThePage(Browser):
         self.assertEqual(self.displayed("#copy"), False)
 
     def test_the_steps_panel_explains_its_words_in_sentences(self):
-        self.answer("-30011 -28730 1281", ENTER)
-        self.type("k")
-        self.assertEqual(self.end(), 0)
+        self.run_through("-30011 -28730 1281", ENTER)
         self.click("#steps summary")
         self.wait_for(lambda: all(self.step_lines()), "the panel's lines never showed")
         terms = self.script("return [...document.querySelectorAll('#terms dt')].map((dt) => dt.innerText);")
@@ -419,9 +422,7 @@ class ThePage(Browser):
             with self.subTest(given):
                 self.open(self.url)
                 self.assertFalse(self.displayed("#steps"), "the panel shows before a run ended")
-                self.answer(given, ENTER)
-                self.type("k")
-                self.assertEqual(self.end(), 0)
+                self.run_through(given, ENTER)
                 # Found by its name, as a screen reader finds it.
                 self.assertIn(["summary", ""], self.driver("named", "How these values were reached"))
                 self.assertFalse(self.script("return document.getElementById('steps').open;"),
@@ -488,9 +489,7 @@ class ThePage(Browser):
         self.assertIn("its root gives 863856960, not 863857024", results[1]["steps"][7])
 
     def test_the_terminal_shows_no_scroll_bar_while_nothing_scrolls(self):
-        self.answer("1 2 3", ENTER)
-        self.type("k")
-        self.assertEqual(self.end(), 0)
+        self.run_through("1 2 3", ENTER)
         gutter = self.script(
             "const v = document.querySelector('#terminal .xterm-viewport');"
             "return [v.offsetWidth - v.clientWidth, v.scrollHeight - v.clientHeight];")
@@ -498,9 +497,7 @@ class ThePage(Browser):
         self.assertEqual(gutter[0], 0, "a scroll bar's track stands beside the terminal's rows")
 
     def test_copy_results_stands_beside_run_again(self):
-        self.answer("1 2 3", ENTER)
-        self.type("k")
-        self.assertEqual(self.end(), 0)
+        self.run_through("1 2 3", ENTER)
         tops = self.script(
             "return ['again', 'copy'].map((id) => document.getElementById(id).getBoundingClientRect().top);")
         self.assertEqual(tops[0], tops[1])
@@ -809,15 +806,11 @@ class Links(Browser):
                                              ".map((e) => [e.tagName, e.textContent]);"), [["BDI", shown]])
                 self.assertEqual(self.lines(), [PROMPT])
                 self.assertEqual(self.status_text(), "running")
-                self.answer("1 2 3", ENTER)
-                self.type("k")
-                self.assertEqual(self.end(), 0)
+                self.run_through("1 2 3", ENTER)
 
     def test_after_a_run_the_link_to_its_values_is_offered(self):
         self.assertFalse(self.displayed("#copy-link"), "a link is offered before the run ended")
-        self.answer("40000 1", ENTER, "1", ENTER)
-        self.type("k")
-        self.assertEqual(self.end(), 0)
+        self.run_through("40000 1", ENTER, "1", ENTER)
         link = self.copied_link()
         self.assertEqual(link, self.url + "#40000,1,1")
         self.assertEqual(self.text("#copy-link"), "Link copied")
@@ -857,9 +850,7 @@ class Links(Browser):
                 self.assertEqual(self.end(), status, link)
 
     def test_once_the_run_has_ended_the_terminal_takes_no_typing(self):
-        self.answer("1 2 3", ENTER)
-        self.type("k")
-        self.assertEqual(self.end(), 0)
+        self.run_through("1 2 3", ENTER)
         shown = self.lines()
         runs = self.script("return window.abceval.runs;")
         self.script("window.abceval.term.focus();")
@@ -1068,9 +1059,7 @@ class TheFile(Browser):
 
     def test_runs_offline_from_the_disk(self):
         self.assertTrue(self.script("return location.href;").startswith("file:"))
-        self.answer("1 2 3", ENTER)
-        self.type("k")
-        self.assertEqual(self.end(), 0)
+        self.run_through("1 2 3", ENTER)
         self.assertEqual(self.lines(), [PROMPT + "1 2 3"] + RESULTS_123)
         self.assertEqual(self.console_errors(), [])
 
@@ -1106,9 +1095,7 @@ class Accessibility(Browser):
         self.assertEqual(self.violations(), [])
 
     def test_no_violation_after_a_run(self):
-        self.answer("-8122 1103 9225", ENTER)
-        self.type("k")
-        self.assertEqual(self.end(), 0)
+        self.run_through("-8122 1103 9225", ENTER)
         self.script("document.getElementById('steps').open = true; document.getElementById('manual').open = true;")
         self.assertEqual(self.violations(), [])
 
@@ -1123,9 +1110,7 @@ class Accessibility(Browser):
             self.skipTest("the engine cannot be asked for a dark scheme")
         try:
             self.open(self.url + "#1,2")
-            self.answer("1 2 3", ENTER)
-            self.type("k")
-            self.assertEqual(self.end(), 0)
+            self.run_through("1 2 3", ENTER)
             self.script("document.getElementById('steps').open = true; document.getElementById('manual').open = true;")
             # The page's background is dark: each channel of it below a quarter.
             background = self.script("return getComputedStyle(document.body).backgroundColor;")
@@ -1169,16 +1154,12 @@ class TheLayout(Browser):
         self.assertGreaterEqual(self.script("return window.abceval.term.cols;"), 30)
 
     def test_the_status_and_run_again_show_after_a_run_without_scrolling(self):
-        self.answer("1 2 3", ENTER)
-        self.type("k")
-        self.assertEqual(self.end(), 0)
+        self.run_through("1 2 3", ENTER)
         self.assert_the_end_of_a_run_shows()
 
     def test_every_button_and_disclosure_takes_a_finger(self):
         # At least 44 by 44 CSS pixels, as touch guidelines ask.
-        self.answer("1 2 3", ENTER)
-        self.type("k")
-        self.assertEqual(self.end(), 0)
+        self.run_through("1 2 3", ENTER)
         sizes = self.script(
             "return [...document.querySelectorAll('button:not([hidden]), summary')]"
             ".filter((e) => e.checkVisibility()).map((e) => {"
@@ -1194,9 +1175,7 @@ class TheLayout(Browser):
         self.driver("viewport", 640, 450, 2)
         try:
             self.open(self.url)
-            self.answer("1 2 3", ENTER)
-            self.type("k")
-            self.assertEqual(self.end(), 0)
+            self.run_through("1 2 3", ENTER)
             bottoms = self.script(
                 "return [scrollY, innerHeight, ...['status', 'again'].map("
                 "(id) => document.getElementById(id).getBoundingClientRect().bottom)];")
