@@ -670,30 +670,31 @@ def joint_claims(evaluate, roundings, build, fn="_ZN7abceval12rounded_rootEm"):
             raise llvm_smt.Unsupported("%s: not one call of the root and no division: %s" % (name, called))
         callee, (argument,), result = called[0]
         root, sticky = result.fields[0].term, result.fields[1].term
-        body = z3.substitute(value.term, (argument, n))
         # What the callee's claims leave of its result for n in the domain.
         root_range = z3.And(z3.UGE(root, 1 << 24), z3.ULT(root, 1 << 25), z3.ULE(sticky, 1))
         callee_value, _, _ = evaluate.function(callee).run([n])
         callee_sticky = callee_value.fields[1].term
+        # The floor's range, in whole numbers: s^2 <= n < (s + 1)^2 there.
+        whole_s, whole_n = z3.Ints("s n")
         lemmas = [(callee + "'s sticky byte is 0 or 1", z3.And(z3.UGE(n, N_LOW), z3.ULT(n, N_END)),
                    z3.ULE(callee_sticky, 1), [n]),
-                  ("a floor root of n in [2^48, 2^50) lies in [2^24, 2^25)", None, None, None)]
-        # The second, in whole numbers: s^2 <= n < (s + 1)^2 there.
-        s_, n_ = z3.Ints("s n")
-        lemmas[1] = (lemmas[1][0], z3.And(s_ >= 0, s_ * s_ <= n_, n_ < (s_ + 1) * (s_ + 1), n_ >= 1 << 48,
-                                          n_ < 1 << 50), z3.And(s_ >= 1 << 24, s_ < 1 << 25), [s_, n_])
+                  ("a floor root of n in [2^48, 2^50) lies in [2^24, 2^25)",
+                   z3.And(whole_s >= 0, whole_s * whole_s <= whole_n, whole_n < (whole_s + 1) * (whole_s + 1),
+                          whole_n >= N_LOW, whole_n < N_END),
+                   z3.And(whole_s >= 1 << 24, whole_s < 1 << 25), [whole_s, whole_n])]
         joint_domain = z3.And(n_domain, root_range)
         variables = [d, n, root, sticky]
     else:
         if len(f.divisions) != 2:
             raise llvm_smt.Unsupported("%s: %d divisions, not the root's two" % (name, len(f.divisions)))
         argument = f.divisions[0][0]
-        body = z3.substitute(value.term, (argument, n))
         newton, _, _ = evaluate.function("_ZN7abceval14root_by_newtonEm").run([n])
         root, sticky = newton.fields[0].term, newton.fields[1].term
         lemmas = []
         joint_domain = n_domain
         variables = [d, n]
+    # The root's argument as n, free.
+    body = z3.substitute(value.term, (argument, n))
     inexact = z3.If(z3.Or(dropped != 0, sticky != 0), z3.BitVecVal(1, 1), z3.BitVecVal(0, 1))
     rounded, _, _ = roundings.function("proved_round_to_single").run([z3.BitVecVal(0, 1), root, -k, inexact])
 
