@@ -90,21 +90,26 @@ def measured():
                  f"{core:.0f} ns; {long_double:,.0f} ns for a `long double` rendering of the same steps with `snprintf`",
                  "Google Benchmark, `--benchmark_min_time=0.5`"))
     text = run(sys.executable, "bench/batch.py", "build")
-    ns = {name: int(value) for name, value in re.findall(r"^  ([^:]+):\s+[\d.]+ s,\s+(\d+) ns per triple", text, re.M)}
-    ratio = float(find(r"takes ([\d.]+) times the hardware-float floor", text, "batch.py").group(1))
-    own = float(find(r"takes ([\d.]+) times its own reading", text, "batch.py").group(1))
-    differ = find(r"\((\d+) of the floor's lines differ", text, "batch.py").group(1)
-    rss = find(r"peak resident size: (\d+) KiB for 10\^4 triples, (\d+) KiB for 10\^6", text, "batch.py")
-    rows.append(("a million triples through `abceval --batch`, from a file into a file",
-                 f"{ns['abceval --batch']} ns per triple, {ratio:.2f} times the hardware-float floor "
+    for way in ("from a file into a file", "through pipes"):
+        part = find(rf"(?s) {way}:\n(.*?)abceval takes ([\d.]+) times the hardware-float floor {way}.*?"
+                    r"\((\d+) of the floor's lines differ", text, "batch.py")
+        ns = {name: int(value) for name, value in re.findall(r"^  ([^:]+):\s+[\d.]+ s,\s+(\d+) ns per triple",
+                                                              part.group(1), re.M)}
+        ratio, differ = float(part.group(2)), part.group(3)
+        value = (f"{ns['abceval --batch']} ns per triple, {ratio:.2f} times the hardware-float floor "
                  f"({ns['the hardware-float floor']} ns; {differ} of its lines differ), "
                  f"{ns['abceval --batch'] / ns['the plain C loop']:.2f} times the plain C loop "
                  f"({grouped(ns['the plain C loop'])} ns), "
-                 f"{ns['abceval --batch'] / ns['the I/O floor']:.1f} times the I/O floor ({ns['the I/O floor']} ns); "
-                 f"{own:.2f} times its own reading and row writer around the hardware's float "
-                 f"({ns['its own I/O around float']} ns)",
-                 "`bench/batch.py`: each program pinned to one CPU, 9 interleaved rounds, each time the median of "
-                 "its rounds and the ratio to the floor the median of the rounds' ratios"))
+                 f"{ns['abceval --batch'] / ns['the I/O floor']:.1f} times the I/O floor ({ns['the I/O floor']} ns)")
+        if way == "from a file into a file":
+            own = float(find(r"takes ([\d.]+) times its own reading", text, "batch.py").group(1))
+            value += (f"; {own:.2f} times its own reading and row writer around the hardware's float "
+                      f"({ns['its own I/O around float']} ns)")
+        rows.append((f"a million triples through `abceval --batch`, {way}", value,
+                     "`bench/batch.py`: one value in a hundred of any magnitude; each program pinned to one CPU and "
+                     "timed by its processor time, 11 interleaved rounds, each time the median of its rounds and "
+                     "the ratio to the floor the median of the rounds' ratios"))
+    rss = find(r"peak resident size: (\d+) KiB for 10\^4 triples, (\d+) KiB for 10\^6", text, "batch.py")
     rows.append(("the batch's peak resident size",
                  f"{grouped(int(rss.group(1)))} KiB for 10^4 triples, {grouped(int(rss.group(2)))} KiB for 10^6",
                  "`bench/batch.py`, through a small launcher of its own (`bench/peak_rss.c`)"))
