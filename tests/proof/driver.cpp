@@ -2,9 +2,9 @@
 // standard input, each answered by a line of standard output:
 //   round_shift V DROP STICKY | round_to_single NEGATIVE M E STICKY
 //   | round_to_double S | decimal_digits N | root_by_newton N | root_by_bits N
-//   | scaled D | rounded_root D
+//   | scaled D | rounded_root D | radicand A B C | evaluate A B C
 // (a root answered as floor * 2 + sticky; the scaling as n * 256 +
-// dropped * 128 + k + 64)
+// dropped * 128 + k + 64; evaluate as t1 + t2 * 2^32 + t * 2^64)
 // A proof's counterexample is run through the compiled faulty code so, and
 // the builds that clang does not make (GCC's) are held to the same
 // property on the points where each function's result changes.
@@ -33,6 +33,18 @@ Writer digits_writer(const char* name) {
   return nullptr;
 }
 
+// A whole number below 2^128 in decimal.
+void print_wide(unsigned __int128 v) {
+  char digits[40];
+  int n = 0;
+  do {
+    digits[n++] = static_cast<char>('0' + static_cast<int>(v % 10));
+    v /= 10;
+  } while (v != 0);
+  while (n != 0) std::putchar(digits[--n]);
+  std::putchar('\n');
+}
+
 }  // namespace
 
 int main() {
@@ -52,6 +64,14 @@ int main() {
       std::printf("%llu\n", static_cast<unsigned long long>(proved_scaled(a)));
     } else if (std::strcmp(name, "rounded_root") == 0 && std::scanf("%llu", &a) == 1) {
       std::printf("%lu\n", static_cast<unsigned long>(abceval::rounded_root(a).bits));
+    } else if (std::strcmp(name, "radicand") == 0 && std::scanf("%d %d %lld", &x, &y, &e) == 3) {
+      std::printf("%llu\n", static_cast<unsigned long long>(abceval::radicand(
+                                 static_cast<std::int16_t>(x), static_cast<std::int16_t>(y), static_cast<std::int16_t>(e))));
+    } else if (std::strcmp(name, "evaluate") == 0 && std::scanf("%d %d %lld", &x, &y, &e) == 3) {
+      const abceval::Results r =
+          abceval::evaluate(static_cast<std::int16_t>(x), static_cast<std::int16_t>(y), static_cast<std::int16_t>(e));
+      print_wide(r.t1.bits | static_cast<unsigned __int128>(r.t2.bits) << 32 |
+                 static_cast<unsigned __int128>(r.t.bits) << 64);
     } else if (std::strcmp(name, "root_by_newton") == 0 && std::scanf("%llu", &a) == 1) {
       const abceval::Root r = abceval::root_by_newton(a);
       std::printf("%llu\n", static_cast<unsigned long long>(r.floor << 1 | (r.sticky == abceval::Sticky::set)));

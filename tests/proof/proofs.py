@@ -797,6 +797,181 @@ def difference_claims(module, roundings, fn="_ZN7abceval18rounded_differenceENS_
     return out
 
 
+# The radicand, a^2 b^2 + b^2 c^2 + c^2 a^2 + a^2 + b^2 + c^2, on the IR of
+# radicand(): what bit-blasting its 64-bit products against a 128-bit sum
+# does not finish, proved in steps:
+#
+# 1. each square, a 32-bit product of a 16-bit value with itself, is exact
+#    (its nsw flag holds) and at most 2^30;
+# 2. from those bounds, every 64-bit sum and product after the squares has
+#    an exact bound below 2^63 (the operands are never negative), so none
+#    wraps and no nuw or nsw flag of theirs can break: each is the sum or
+#    product of whole numbers;
+# 3. the IR is poison only where one of those flags breaks (with each of
+#    their conditions false, its poison is false);
+# 4. in whole numbers, the IR's terms over the squares are the radicand's
+#    polynomial (clang factors it, b^2 (a^2) + (a^2 + b^2) c^2 + ...).
+def radicand_flag_conditions(binaries):
+    """The conditions under which each sum or product of the IR breaks a nuw
+    or nsw flag, as the reader states them."""
+    out = []
+    for kind, X, Y, r in binaries:
+        w = X.size()
+        if kind == "add":
+            out += [z3.ZeroExt(1, X) + z3.ZeroExt(1, Y) != z3.ZeroExt(1, r),
+                    z3.SignExt(1, X) + z3.SignExt(1, Y) != z3.SignExt(1, r)]
+        elif kind == "mul":
+            out += [z3.ZeroExt(w, X) * z3.ZeroExt(w, Y) != z3.ZeroExt(w, r),
+                    z3.SignExt(w, X) * z3.SignExt(w, Y) != z3.SignExt(w, r)]
+    return out
+
+
+def radicand_claims(module, fn="_ZN7abceval8radicandEsss"):
+    f = module.function(fn)
+    a, b, c = z3.BitVecs("a b c", 16)
+    value, poison, undefined = f.run([a, b, c])
+    squares = [(X, r) for kind, X, Y, r in f.binaries if kind == "mul" and X.size() == 32 and X.eq(Y)]
+    later = [op for op in f.binaries if op[1].size() == 64]
+    whole = [z3.Int(v) for v in ("A", "B", "C")]
+
+    def search(failed=None):
+        """A triple whose radicand the IR gets wrong: its corners and a sample."""
+        rng = random.Random(20270104)
+        edges = (0, 1, -1, 181, 32767, -32768)
+        points = [(x, y, z) for x in edges for y in edges for z in edges] + [
+            tuple(rng.randrange(-32768, 32768) for _ in range(3)) for _ in range(200)]
+        for point in points:
+            at = z3.simplify(z3.substitute(value.term, *[(v, z3.BitVecVal(x, 16)) for v, x in zip((a, b, c), point)]))
+            if at.as_long() != reference("radicand", list(point)):
+                return dict(zip("abc", point))
+        return None
+
+    out = []
+    if len(squares) != 3:
+        def shape():
+            raise Failed("radicand takes %d squares of 32 bits where it takes three" % len(squares))
+        return [("the radicand takes three squares", None, shape, [], search)]
+    for (X, r), name in zip(squares, "abc"):
+        exact = z3.SignExt(32, X) * z3.SignExt(32, X) == z3.SignExt(32, r)
+        out.append(("the radicand's square of %s is exact and at most 2^30" % name, z3.BoolVal(True),
+                    z3.And(exact, z3.ULE(r, 1 << 30)), [a, b, c], search))
+
+    def of(term, bounds):
+        """The term in whole numbers over the squares, and its exact upper
+        bound; its lower bound is 0 throughout. Any operation but a square,
+        a zero extension, a sum or a product is refused."""
+        for (X, r), v in zip(squares, whole):
+            if term.eq(r):
+                return v, 1 << 30
+        if z3.is_app_of(term, z3.Z3_OP_ZERO_EXT):
+            return of(term.arg(0), bounds)
+        if z3.is_app_of(term, z3.Z3_OP_BADD) or z3.is_app_of(term, z3.Z3_OP_BMUL):
+            parts = [of(term.arg(i), bounds) for i in range(term.num_args())]
+            if z3.is_app_of(term, z3.Z3_OP_BADD):
+                ints, high = z3.Sum([p[0] for p in parts]), sum(p[1] for p in parts)
+            else:
+                ints, high = parts[0][0], parts[0][1]
+                for p in parts[1:]:
+                    ints, high = ints * p[0], high * p[1]
+            bounds.append((str(term)[:60], high))
+            return ints, high
+        raise Failed("the radicand's IR has an operation of its own: %s" % str(term)[:200])
+
+    def bounded_below_2_63():
+        bounds = []
+        for kind, X, Y, r in later:
+            of(r, bounds)
+        over = [(t, high) for t, high in bounds if high >= 1 << 63]
+        if not later or over:
+            raise Failed("the radicand's IR may wrap: %s" % (over[:1] or "no 64-bit operation"))
+
+    out.append(("the radicand's 64-bit sums and products stay below 2^63, by bounds from the squares'", None,
+                bounded_below_2_63, [], search))
+    conditions = radicand_flag_conditions(f.binaries)
+    # The reader's poison is simplified: each condition in both forms.
+    rest = z3.substitute(z3.Or(poison, undefined),
+                         *[(t, z3.BoolVal(False)) for t in conditions + [z3.simplify(t) for t in conditions]])
+    out.append(("the radicand is poison only where a flag of its sums and products breaks", z3.BoolVal(True),
+                z3.Not(rest), [a, b, c], search))
+    A, B, C = whole
+    nonnegative = z3.And([v >= 0 for v in whole] + [v <= 1 << 30 for v in whole])
+    name = "the radicand's IR, in whole numbers over the squares, is a^2 b^2 + b^2 c^2 + c^2 a^2 + a^2 + b^2 + c^2"
+    try:
+        ints = of(value.term, [])[0]
+    except Failed as e:
+        def shape(why=e.args[0]):
+            raise Failed(why)
+        return out + [(name, None, shape, whole, search)]
+    out.append((name, nonnegative, ints == A * B + B * C + C * A + A + B + C, whole, search))
+    return out
+
+
+# evaluate's chain on its own IR, where clang puts the wrapped sum, t1's
+# single, the radicand and its rounding to double in one body and calls
+# rounded_root and rounded_difference, whose results the reader leaves
+# free: each joint apart,
+#
+# 1. the magnitude t1 is made from (the argument of its abs) is the wrapped
+#    sum (b + c) a + (c + a) b + (b + a) c in 16 bits; with it free, t1 is
+#    what proved_round_to_single's IR gives for it exactly (sign, |v|, 2^0,
+#    nothing dropped), the single of the 16-bit value;
+# 2. rounded_root's argument is round_to_double's IR at radicand's IR;
+# 3. t2 is rounded_root's result, and t is rounded_difference's of t1 and
+#    t2, in that order.
+#
+# With the claims of each part, t1 is the sum's single, t2 sqrt(D) rounded
+# once for D the radicand rounded to double, and t their difference rounded
+# once. Not proved as one: that evaluate's own body is defined (its copies
+# of the parts carry their flags, which the parts' claims prove of the
+# parts); the sanitizer builds check it on every triple they run.
+def evaluate_claims(module, roundings, fn="_ZN7abceval8evaluateEsss"):
+    a, b, c = z3.BitVecs("a b c", 16)
+    f = module.function(fn)
+    value, poison, undefined = f.run([a, b, c])
+    calls = {callee: (arguments, result) for callee, arguments, result in f.module_calls}
+    root_name, difference_name = "_ZN7abceval12rounded_rootEm", "_ZN7abceval18rounded_differenceENS_6SingleES0_"
+    taken = [x for kind, x in f.calls if kind == "abs"]
+
+    def search(failed=None):
+        """The counterexample's triple; for one of the wrapped sum v alone, a
+        triple whose sum is v (the sum is 2 (ab + bc + ca): a = 1, b = v / 2,
+        c = 0 where v is even)."""
+        if failed and all(k in failed for k in "abc"):
+            return {k: signed(failed[k], 16) for k in "abc"}
+        if failed and "v" in failed and failed["v"] % 2 == 0:
+            return {"a": 1, "b": signed(failed["v"], 16) // 2, "c": 0}
+        return None
+
+    if sorted(calls) != sorted([root_name, difference_name]) or len(f.module_calls) != 2 or len(taken) != 1:
+        def shape():
+            raise Failed("evaluate calls %s and takes %d magnitudes, not rounded_root, rounded_difference and one"
+                         % (sorted(calls), len(taken)))
+        return [("evaluate is its parts joined", None, shape, [a, b, c], search)]
+    (argument,), t2_call = calls[root_name]
+    (x1, x2), t_call = calls[difference_name]
+    packed = value.fields[0].term
+    t1, t2 = z3.Extract(31, 0, packed), z3.Extract(63, 32, packed)
+    sum16 = (b + c) * a + (c + a) * b + (b + a) * c
+    V = z3.BitVec("v", 16)
+    t1_of_v = z3.substitute(t1, (taken[0], V))
+    negative = z3.If(V < 0, z3.BitVecVal(1, 1), z3.BitVecVal(0, 1))
+    single, _, _ = roundings.function("proved_round_to_single").run(
+        [negative, z3.ZeroExt(48, z3.If(V < 0, -V, V)), z3.BitVecVal(0, 32), z3.BitVecVal(0, 1)])
+    radicand, _, _ = module.function("_ZN7abceval8radicandEsss").run([a, b, c])
+    rounded, _, _ = module.function("_ZN7abceval15round_to_doubleEm").run([radicand.term])
+    every = z3.BoolVal(True)
+    return [
+        ("evaluate: t1 is made from the wrapped sum", every, taken[0] == sum16, [a, b, c], search),
+        ("evaluate: from the wrapped sum v, t1 is the single of v, exactly", every, t1_of_v == single.term, [V],
+         search),
+        ("evaluate: the root is taken of the radicand rounded to double", every, argument == rounded.term,
+         [a, b, c], search),
+        ("evaluate: t2 is rounded_root's result", every, t2 == t2_call.term, [a, b, c], search),
+        ("evaluate: t is rounded_difference's of t1 and t2", every,
+         z3.And(x1 == t1, x2 == t2_call.term, value.fields[1].term == t_call.term), [a, b, c], search),
+    ]
+
+
 def claims(clang, source_dir, work, only=None):
     """Every claim, group by group; with `only`, the one group of that name
     (what a planted fault must fail), whose IR alone is then made."""
@@ -850,6 +1025,8 @@ def claims(clang, source_dir, work, only=None):
         ("rounded_root (by pairs)", lambda: joint_claims(ir(evaluate, "-DABCEVAL_ROOT_BY_BITS"),
                                                          ir(roundings, "-DABCEVAL_ROOT_BY_BITS"), "by pairs")),
         ("t = t1 - t2", lambda: difference_claims(ir(evaluate), ir(roundings))),
+        ("radicand", lambda: radicand_claims(ir(evaluate))),
+        ("evaluate", lambda: evaluate_claims(ir(evaluate), ir(roundings))),
         ("the root by bits", root_by_bits_lemma),
         ("root_by_bits", lambda: root_by_bits_claims(ir(evaluate), "default")),
         ("root_by_bits (by pairs)", lambda: root_by_bits_claims(ir(evaluate, "-DABCEVAL_ROOT_BY_BITS"), "by pairs")),
@@ -921,6 +1098,21 @@ def reference(function, args):
         if q == 1 << 24:
             q, e = q >> 1, e + 1
         return (e + 23 + 127) << 23 | (q - (1 << 23))
+    if function == "radicand":
+        a, b, c = args
+        return a * a * b * b + b * b * c * c + c * c * a * a + a * a + b * b + c * c
+    if function == "evaluate":
+        # t1 | t2 << 32 | t << 64: the wrapped sum's single, the root's, and
+        # their difference rounded once (both multiples of 2^-23).
+        a, b, c = args
+        v = ((b + c) * a + (c + a) * b + (b + a) * c + 32768) % 65536 - 32768
+        t1 = reference("round_to_single", [int(v < 0), abs(v), 0, 0])
+        t2 = reference("rounded_root", [reference("round_to_double", [reference("radicand", args)])])
+        field, fraction = t2 >> 23, t2 & 0x7FFFFF
+        scaled_t2 = 0 if t2 == 0 else (fraction | 1 << 23) << (field - 127)
+        difference = v * 2 ** 23 - scaled_t2
+        t = reference("round_to_single", [int(difference < 0), abs(difference), -23, 0])
+        return t1 | t2 << 32 | t << 64
     raise ValueError(function)
 
 
@@ -1047,6 +1239,18 @@ FAULTS = [
      "return round_to_single(Sign::positive, r.floor, r.k, r.sticky);", "rounded_root", lambda m: [m["d"]]),
     ("src/core/scaled_root.hpp", "const bool inexact = x.dropped || s.sticky == Sticky::set;",
      "const bool inexact = x.dropped;", "rounded_root (by pairs)", lambda m: [m["d"]], ("-DABCEVAL_ROOT_BY_BITS",)),
+    # evaluate's chain and the radicand, each of which the parts' claims let pass.
+    ("src/core/evaluate.cpp", "return {t1, t2, rounded_difference(t1, t2)};",
+     "return {t1, t2, rounded_difference(t2, t1)};", "evaluate", lambda m: [m["a"], m["b"], m["c"]]),
+    ("src/core/evaluate.cpp", "return low16((ub + uc) * ua + (uc + ua) * ub + (ub + ua) * uc);",
+     "return low16((ub + uc) * ua + (uc + ua) * ub + (ub + uc) * uc);", "evaluate",
+     lambda m: [m["a"], m["b"], m["c"]]),
+    ("src/core/evaluate.cpp", "return a2 * b2 + c2 + b2 * c2 + a2 + c2 * a2 + b2;",
+     "return a2 * b2 + c2 + b2 * c2 + a2 + c2 * b2 + b2;", "radicand", lambda m: [m["a"], m["b"], m["c"]]),
+    ("src/core/evaluate.cpp", "return a2 * b2 + c2 + b2 * c2 + a2 + c2 * a2 + b2;",
+     "return a2 * b2 * c2 + c2 + b2 * c2 + a2 + c2 * a2 + b2;", "radicand", lambda m: [m["a"], m["b"], m["c"]]),
+    ("src/core/evaluate.cpp", "const auto c2 = static_cast<std::uint64_t>(c * c);",
+     "const auto c2 = static_cast<std::uint64_t>(c * c) << 3;", "radicand", lambda m: [m["a"], m["b"], m["c"]]),
 ]
 
 
