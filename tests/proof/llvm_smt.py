@@ -155,6 +155,9 @@ class Function:
         if not returned:
             raise Unsupported(self.name + " never returns")
         poison = z3.Or([z3.And(c, v.poison) for c, v in returned])
+        # As built, before simplifying: a proof in steps that names some of
+        # its conditions (a flag's, proved apart) finds them there.
+        self.raw_poison = poison
         value = returned[-1][1]
         for c, v in reversed(returned[:-1]):
             value = _choose(c, v, value)

@@ -813,11 +813,17 @@ def difference_claims(module, roundings, fn="_ZN7abceval18rounded_differenceENS_
 #    polynomial (clang factors it, b^2 (a^2) + (a^2 + b^2) c^2 + ...).
 def radicand_flag_conditions(binaries):
     """The conditions under which each sum or product of the IR breaks a nuw
-    or nsw flag, as the reader states them."""
+    or nsw flag, as the reader states them, where the radicand's claims rule
+    them out: a square's nsw (its exactness), and both flags of each 64-bit
+    sum and product (its bound)."""
     out = []
     for kind, X, Y, r in binaries:
         w = X.size()
-        if kind == "add":
+        if w == 32 and kind == "mul" and X.eq(Y):
+            out.append(z3.SignExt(w, X) * z3.SignExt(w, Y) != z3.SignExt(w, r))
+        elif w != 64:
+            continue
+        elif kind == "add":
             out += [z3.ZeroExt(1, X) + z3.ZeroExt(1, Y) != z3.ZeroExt(1, r),
                     z3.SignExt(1, X) + z3.SignExt(1, Y) != z3.SignExt(1, r)]
         elif kind == "mul":
@@ -884,9 +890,12 @@ def radicand_claims(module, fn="_ZN7abceval8radicandEsss"):
         over = [(t, high) for t, high in bounds if high >= 1 << 63]
         if not later or over:
             raise Failed("the radicand's IR may wrap: %s" % (over[:1] or "no 64-bit operation"))
+        top = of(value.term, [])[1]
+        if top >= 1 << 62:
+            raise Failed("the radicand may reach %d, past 2^62" % top)
 
-    out.append(("the radicand's 64-bit sums and products stay below 2^63, by bounds from the squares'", None,
-                bounded_below_2_63, [], search))
+    out.append(("the radicand's 64-bit sums and products stay below 2^63, and it below 2^62, by bounds from the "
+                "squares'", None, bounded_below_2_63, [], search))
     conditions = radicand_flag_conditions(f.binaries)
     # The reader's poison is simplified: each condition in both forms.
     rest = z3.substitute(z3.Or(poison, undefined),
@@ -919,11 +928,13 @@ def radicand_claims(module, fn="_ZN7abceval8radicandEsss"):
 # 3. t2 is rounded_root's result, and t is rounded_difference's of t1 and
 #    t2, in that order.
 #
+# 4. evaluate's own body is defined: its poison, with the radicand's flags'
+#    conditions false and the radicand any value below 2^62 (as the
+#    radicand's claims make them) and the wrapped sum any 16-bit value.
+#
 # With the claims of each part, t1 is the sum's single, t2 sqrt(D) rounded
 # once for D the radicand rounded to double, and t their difference rounded
-# once. Not proved as one: that evaluate's own body is defined (its copies
-# of the parts carry their flags, which the parts' claims prove of the
-# parts); the sanitizer builds check it on every triple they run.
+# once.
 def evaluate_claims(module, roundings, fn="_ZN7abceval8evaluateEsss"):
     a, b, c = z3.BitVecs("a b c", 16)
     f = module.function(fn)
@@ -957,10 +968,19 @@ def evaluate_claims(module, roundings, fn="_ZN7abceval8evaluateEsss"):
     negative = z3.If(V < 0, z3.BitVecVal(1, 1), z3.BitVecVal(0, 1))
     single, _, _ = roundings.function("proved_round_to_single").run(
         [negative, z3.ZeroExt(48, z3.If(V < 0, -V, V)), z3.BitVecVal(0, 32), z3.BitVecVal(0, 1)])
-    radicand, _, _ = module.function("_ZN7abceval8radicandEsss").run([a, b, c])
+    radicand_function = module.function("_ZN7abceval8radicandEsss")
+    radicand, _, _ = radicand_function.run([a, b, c])
     rounded, _, _ = module.function("_ZN7abceval15round_to_doubleEm").run([radicand.term])
     every = z3.BoolVal(True)
+    # Defined: evaluate's poison with the radicand's flag conditions false
+    # and the radicand a value R below 2^62, as its claims make them.
+    conditions = radicand_flag_conditions(radicand_function.binaries)
+    R = z3.BitVec("R", 64)
+    rest = z3.substitute(z3.Or(f.raw_poison, undefined), *[(t, z3.BoolVal(False)) for t in conditions])
+    rest = z3.substitute(rest, (radicand.term, R), (taken[0], V))
     return [
+        ("evaluate is defined where the radicand's flags hold and it is below 2^62 (the wrapped sum any v)",
+         z3.ULT(R, 1 << 62), z3.Not(rest), [a, b, c, R, V], search),
         ("evaluate: t1 is made from the wrapped sum", every, taken[0] == sum16, [a, b, c], search),
         ("evaluate: from the wrapped sum v, t1 is the single of v, exactly", every, t1_of_v == single.term, [V],
          search),
