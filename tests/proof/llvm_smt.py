@@ -37,6 +37,19 @@ def _width(type_text):
     return int(m.group(1))
 
 
+# An aggregate's type: a struct {i64, i8} or an array [2 x i64] (as
+# aarch64 returns a small struct), read alike as a list of its fields' types.
+AGGREGATE = r"\{[^}]*\}|\[\d+ x i\d+\]"
+
+
+def _fields(type_text):
+    """The types of an aggregate's fields."""
+    array = re.fullmatch(r"\[(\d+) x (i\d+)\]", type_text.strip())
+    if array:
+        return [array.group(2)] * int(array.group(1))
+    return [t.strip() for t in type_text.strip().strip("{}").split(",")]
+
+
 class Value:
     """A value as a term, or the fields of a struct; with its poison."""
 
@@ -132,6 +145,12 @@ class Function:
         self.made = 0
         for (type_text, name, noundef), term in zip(self.parameters, arguments):
             if type_text.startswith("i"):
+                # A narrower term stands in a wider argument's low bits, as
+                # aarch64 passes a 32-bit struct in 64: the rest is left to
+                # the caller, so any bits at all.
+                if term is not None and re.fullmatch(r"i\d+", type_text) and term.size() < _width(type_text):
+                    high = z3.BitVec("%s@%s#high" % (name, self.name), _width(type_text) - term.size())
+                    term = z3.Concat(high, term)
                 env[name] = Value(term)
             else:
                 env[name] = Value(None)  # a pointer: only stored through
@@ -311,7 +330,7 @@ class Function:
             set_(Value(z3.If(x.poison, self._any(target, _width(m.group(1))), x.term)))
             return None
 
-        m = re.fullmatch(r"call (?:noundef )?(?:(?:signext|zeroext) )?(i\d+|\{[^}]*\}) @([\w.$]+)\((.*)\)", text)
+        m = re.fullmatch(r"call (?:noundef )?(?:(?:signext|zeroext) )?(i\d+|" + AGGREGATE + r") @([\w.$]+)\((.*)\)", text)
         if m and m.group(2) in self.module.names():
             # A call of a function of this module: what it returns is any
             # value at all (each of its fields one of its own), so that
@@ -321,9 +340,8 @@ class Function:
             type_text, callee, args = m.groups()
             arguments = [operand(a.split()[0], a.split()[-1]) for a in _arguments(args)]
             undefined.append(z3.And(here, z3.Or([a.poison for a in arguments] or [z3.BoolVal(False)])))
-            if type_text.startswith("{"):
-                result = Value(None, z3.BoolVal(False),
-                               [Value(self._any(target, _width(t))) for t in type_text.strip("{} ").split(",")])
+            if not type_text.startswith("i"):
+                result = Value(None, z3.BoolVal(False), [Value(self._any(target, _width(t))) for t in _fields(type_text)])
             else:
                 result = Value(self._any(target, _width(type_text)))
             self.module_calls.append((callee, [a.term for a in arguments], result))
@@ -440,16 +458,16 @@ class Function:
             set_(value)
             return None
 
-        m = re.fullmatch(r"insertvalue \{([^}]*)\} (\S+), (i\d+) ([^,]+), (\d+)", text)
+        m = re.fullmatch(r"insertvalue (" + AGGREGATE + r") (\S+), (i\d+) ([^,]+), (\d+)", text)
         if m:
             types, base, type_text, item, index = m.groups()
-            count = len(types.split(","))
+            count = len(_fields(types))
             fields = list(env[base].fields) if base in env else [Value(z3.BitVecVal(0, 1), z3.BoolVal(True))] * count
             fields[int(index)] = operand(type_text, item)
             set_(Value(None, z3.BoolVal(False), fields))
             return None
 
-        m = re.fullmatch(r"extractvalue \{[^}]*\} (\S+), (\d+)", text)
+        m = re.fullmatch(r"extractvalue (?:" + AGGREGATE + r") (\S+), (\d+)", text)
         if m:
             set_(env[m.group(1)].fields[int(m.group(2))])
             return None
@@ -480,10 +498,10 @@ class Function:
             self._edge(label, default, rest, incoming, reach, seen)
             return "end"
 
-        m = re.fullmatch(r"ret (?:noundef )?(\{[^}]*\}|i\d+) (.+)", text)
+        m = re.fullmatch(r"ret (?:noundef )?(" + AGGREGATE + r"|i\d+) (.+)", text)
         if m:
             type_text, name = m.groups()
-            v = env[name.strip()] if type_text.startswith("{") else operand(type_text, name)
+            v = env[name.strip()] if not type_text.startswith("i") else operand(type_text, name)
             if v.fields is not None:
                 v = Value(None, z3.Or([f.poison for f in v.fields]), v.fields)
             returned.append((here, v))

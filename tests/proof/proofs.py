@@ -39,6 +39,10 @@ sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
 import llvm_smt  # noqa: E402
 
 FLAGS = ["-std=c++20", "-O3", "-DNDEBUG", "-mgeneral-regs-only", "-S", "-emit-llvm"]
+# Another target's flags, as that target's download is built (--target
+# TRIPLE): the aarch64 build's are the host's with its triple and
+# -fno-exceptions.
+TARGET = None
 TIMEOUT_MS = 120_000
 
 
@@ -962,6 +966,8 @@ def evaluate_claims(module, roundings, fn="_ZN7abceval8evaluateEsss"):
     (x1, x2), t_call = calls[difference_name]
     packed = value.fields[0].term
     t1, t2 = z3.Extract(31, 0, packed), z3.Extract(63, 32, packed)
+    # A single passed or returned in 64 bits (aarch64) is its low 32.
+    low = lambda t: z3.Extract(31, 0, t) if t.size() > 32 else t
     sum16 = (b + c) * a + (c + a) * b + (b + a) * c
     V = z3.BitVec("v", 16)
     t1_of_v = z3.substitute(t1, (taken[0], V))
@@ -988,7 +994,8 @@ def evaluate_claims(module, roundings, fn="_ZN7abceval8evaluateEsss"):
          [a, b, c], search),
         ("evaluate: t2 is rounded_root's result", every, t2 == t2_call.term, [a, b, c], search),
         ("evaluate: t is rounded_difference's of t1 and t2", every,
-         z3.And(x1 == t1, x2 == t2_call.term, value.fields[1].term == t_call.term), [a, b, c], search),
+         z3.And(low(x1) == t1, low(x2) == t2_call.term, low(value.fields[1].term) == t_call.term), [a, b, c],
+         search),
     ]
 
 
@@ -1027,10 +1034,13 @@ def claims(clang, source_dir, work, only=None):
             raise llvm_smt.Unsupported("the DOS build's round_shift is not one copy: %s" % shared)
         return [(name + " (the DOS build)", d, g, v) for name, d, g, v in round_shift_claims(module, shared[0])]
 
-    groups = [
-        ("round_shift", lambda: round_shift_claims(ir(roundings))),
+    # The DOS build's groups at its own flags; where the IR is made for
+    # another target (--target), they are left to the run at the host's.
+    dos_groups = [] if TARGET else [
         ("round_shift (the DOS build)", dos_round_shift),
         ("scaled (the DOS build)", lambda: scaled_claims(ir(roundings, *dos), "the DOS build")),
+    ]
+    groups = [("round_shift", lambda: round_shift_claims(ir(roundings)))] + dos_groups + [
         ("round_to_single", lambda: round_to_single_claims(ir(roundings))),
         ("round_to_double", lambda: round_to_double_claims(ir(evaluate))),
         ("round_shift (one copy)", one_copy),
@@ -1361,8 +1371,12 @@ def plant(clang, source_dir, work):
 
 
 def main():
+    global TARGET
     clang, source_dir, work = sys.argv[1:4]
     os.makedirs(work, exist_ok=True)
+    if "--target" in sys.argv[4:]:
+        TARGET = sys.argv[sys.argv.index("--target") + 1]
+        FLAGS.extend(["--target=" + TARGET, "-fno-exceptions"])
     if "--plant" in sys.argv[4:]:
         return 1 if plant(clang, source_dir, work) else 0
     if "--differential" in sys.argv[4:]:
