@@ -1270,6 +1270,13 @@ FAULTS = [
     ("src/core/scaled_root.hpp", "const bool inexact = x.dropped || s.sticky == Sticky::set;",
      "const bool inexact = x.dropped;", "rounded_root (by pairs)", lambda m: [m["d"]], ("-DABCEVAL_ROOT_BY_BITS",)),
     # evaluate's chain and the radicand, each of which the parts' claims let pass.
+    # The radicand's rounding to double skipped: the root of D itself, not of
+    # D rounded, is rounded to single. No triple is known where that shows
+    # (the root of D would have to lie within some 2^-55 of its own size of
+    # a midpoint of two singles, and D and D rounded on its two sides), so
+    # its refutation is all that is asked of it: no argument to run.
+    ("src/core/evaluate.cpp", "const Single t2 = rounded_root(round_to_double(radicand(a, b, c)));",
+     "const Single t2 = rounded_root(radicand(a, b, c));", "evaluate", None),
     ("src/core/evaluate.cpp", "return {t1, t2, rounded_difference(t1, t2)};",
      "return {t1, t2, rounded_difference(t2, t1)};", "evaluate", lambda m: [m["a"], m["b"], m["c"]]),
     ("src/core/evaluate.cpp", "return low16((ub + uc) * ua + (uc + ua) * ub + (ub + ua) * uc);",
@@ -1354,6 +1361,9 @@ def plant(clang, source_dir, work):
         if refuted is None:
             print("NOT REFUTED: %s: %r as %r" % (path, text, faulty))
             missed += 1
+            continue
+        if arguments is None:
+            print("refuted: %s as %r: %s (no input is known to show it)" % (path, faulty, refuted[0]))
             continue
         driver = build_driver(clang, copy, flags, os.path.join(work, "objects"))
         args = arguments(refuted[1])
