@@ -79,10 +79,34 @@ class Module:
             self.tables[m.group(1)] = (8, [ord(c) for c in raw])
 
     def function(self, name):
-        m = re.search(r"^define [^@]*@" + re.escape(name) + r"\((.*?)\)[^{]*\{\n(.*?)^\}", self.text, re.M | re.S)
+        # The parameters to the line's last ")" before its "{": a type's
+        # attribute may hold parentheses of its own (sret(...)).
+        m = re.search(r"^define [^@\n]*@" + re.escape(name) + r"\(([^\n]*)\)[^()\n]*\{\n(.*?)^\}", self.text,
+                      re.M | re.S)
         if not m:
+            # Found by its source name where a target spells a 64-bit
+            # parameter otherwise: std::uint64_t is an unsigned long on
+            # x86-64 and aarch64 (m), an unsigned long long on 32-bit ARM
+            # (y); std::int64_t l or x.
+            same = [n for n in self.names() if _source_name(n) == _source_name(name)]
+            if len(same) == 1 and same[0] != name:
+                return self.function(same[0])
             raise Unsupported("no function " + name)
         return Function(self, name, m.group(1), m.group(2))
+
+    def struct_fields(self, type_text):
+        """The integer fields of a named struct type, nested structs
+        flattened, padding arrays left out: [(path, width)]."""
+        m = re.search(r"^" + re.escape(type_text) + r" = type \{ (.*) \}$", self.text, re.M)
+        if not m:
+            raise Unsupported("no struct type " + type_text)
+        out = []
+        for k, field in enumerate(_split_types(m.group(1))):
+            if re.fullmatch(r"i\d+", field):
+                out.append(((k,), _width(field)))
+            elif field.startswith("%"):
+                out += [((k,) + path, w) for path, w in self.struct_fields(field)]
+        return out
 
     def names(self):
         return re.findall(r"^define [^@]*@([\w.$]+)\(", self.text, re.M)
@@ -93,9 +117,15 @@ class Function:
         self.module = module
         self.name = name
         self.parameters = []
-        for p in [p.strip() for p in parameters.split(",") if p.strip()]:
+        # A struct returned through memory the caller gives (sret): its
+        # parameter, whose stores make the value returned.
+        self.sret = None
+        for p in _split_types(parameters):
             words = p.split()
-            self.parameters.append((words[0], words[-1], "noundef" in words))
+            if " sret(" in p:
+                self.sret = (words[-1], re.search(r"sret\(([^)]*)\)", p).group(1))
+                continue
+            self.parameters.append((_argument_type(p), words[-1], "noundef" in words))
         self.blocks = {}
         self.order = []
         label = "entry"
@@ -111,20 +141,25 @@ class Function:
                 continue
             if first:
                 # The entry block is named by the number of the arguments.
-                label = str(len(self.parameters))
+                label = str(len(self.parameters) + (self.sret is not None))
                 first = False
             if label not in self.blocks:
                 self.blocks[label] = []
                 self.order.append(label)
             self.blocks[label].append(line.strip())
 
-    def run(self, arguments, trips=0):
+    def run(self, arguments, trips=0, inline=False):
         """(returned Value, poison of it, undefined) for argument terms. A
         block that branches to itself (a loop of one block) is followed
         through at most `trips` passes; one more is undefined, so that no
         proof holds of a loop the bound cuts short."""
         if len(arguments) != len(self.parameters):
             raise Unsupported("%s takes %d arguments" % (self.name, len(self.parameters)))
+        # With `inline`, a call of a function of this module is its body run
+        # on the call's arguments (a target may make a function one call of
+        # another); without it, any value, for a proof in steps.
+        self.inline = inline
+        self.trips = trips
         env = {}
         undefined = []
         # Each division as (dividend, divisor, quotient), in the IR's order:
@@ -152,8 +187,16 @@ class Function:
                     high = z3.BitVec("%s@%s#high" % (name, self.name), _width(type_text) - term.size())
                     term = z3.Concat(high, term)
                 env[name] = Value(term)
+            elif re.fullmatch(r"\[1 x i\d+\]", type_text) and term is not None:
+                # A struct of one field passed as an array of one (32-bit ARM).
+                env[name] = Value(None, z3.BoolVal(False), [Value(term)])
             else:
                 env[name] = Value(None)  # a pointer: only stored through
+        # The memory of structs: the returned one's (sret) and those a call
+        # of this module returns through, each field by its path.
+        self.slots = {}
+        if self.sret is not None:
+            env[self.sret[0]] = Value(("slot", "sret", ()))
         reach = {self.order[0]: z3.BoolVal(True)}
         # Each edge's condition, for the phis of its target.
         incoming = {}
@@ -229,7 +272,7 @@ class Function:
     def _step(self, line, env, here, undefined, incoming, label, reach, returned, seen):
         m = re.fullmatch(r"(%[\w.]+) = (.*)", line)
         target, text = (m.group(1), m.group(2)) if m else (None, line)
-        text = re.sub(r"\s*,?\s*!\w+ !\d+", "", text)
+        text = re.sub(r"\s*,?\s*!\w[\w.]* !\d+", "", text)
         text = re.sub(r"\s*#\d+$", "", text)
         words = text.split()
         op = words[0]
@@ -330,6 +373,24 @@ class Function:
             set_(Value(z3.If(x.poison, self._any(target, _width(m.group(1))), x.term)))
             return None
 
+        if re.fullmatch(r"call void @llvm\.lifetime\.(?:start|end)\.p0i8\(.*\)", text):
+            return None
+        m = re.fullmatch(r"call void @([\w.$]+)\((%\"[^\"]+\"|%[\w.]+)\* (?:nonnull )?sret\([^)]*\)(?: align \d+)? (%[\w.]+)(.*)\)", text)
+        if m and m.group(1) in self.module.names():
+            # A call of a function of this module that returns a struct
+            # through memory: each field any value at all, as below.
+            callee, type_text, slot, rest = m.groups()
+            arguments = [operand(_argument_type(a), a.split()[-1]) for a in _arguments(rest.lstrip(", "))]
+            undefined.append(z3.And(here, z3.Or([a.poison for a in arguments] or [z3.BoolVal(False)])))
+            _, base, path = env[slot].term
+            fields = []
+            for field_path, w in self.module.struct_fields(type_text):
+                fields.append(Value(self._any(target or slot, w)))
+                self.slots[(base, path + field_path)] = fields[-1]
+            result = Value(None, z3.BoolVal(False), fields)
+            self.module_calls.append((callee, [a.term for a in arguments], result))
+            return None
+
         m = re.fullmatch(r"call (?:noundef )?(?:(?:signext|zeroext) )?(i\d+|" + AGGREGATE + r") @([\w.$]+)\((.*)\)", text)
         if m and m.group(2) in self.module.names():
             # A call of a function of this module: what it returns is any
@@ -338,7 +399,23 @@ class Function:
             # says of it; the call is kept, with its arguments, for such a
             # proof in steps to name.
             type_text, callee, args = m.groups()
-            arguments = [operand(a.split()[0], a.split()[-1]) for a in _arguments(args)]
+            parts = _arguments(args)
+            if self.inline:
+                given = []
+                for a in parts:
+                    if _argument_type(a).endswith("*"):
+                        given.append(None)  # an address: only stored through
+                        continue
+                    v = operand(_argument_type(a), a.split()[-1])
+                    # A struct of one field passed as an array of one: its field.
+                    given.append(v.fields[0].term if v.fields is not None and len(v.fields) == 1 else v.term)
+                value, poison, inner_undefined = self.module.function(callee).run(given, self.trips, inline=True)
+                undefined.append(z3.And(here, inner_undefined))
+                set_(Value(value.term, z3.Or(value.poison, poison), value.fields))
+                return None
+            arguments = [operand(_argument_type(a), a.split()[-1]) for a in parts]
+            # A struct of one field passed as an array of one: its field.
+            arguments = [a.fields[0] if a.fields is not None and len(a.fields) == 1 else a for a in arguments]
             undefined.append(z3.And(here, z3.Or([a.poison for a in arguments] or [z3.BoolVal(False)])))
             if not type_text.startswith("i"):
                 result = Value(None, z3.BoolVal(False), [Value(self._any(target, _width(t))) for t in _fields(type_text)])
@@ -392,14 +469,23 @@ class Function:
 
         # An entry of a constant table: an array's, or that of the array that
         # is a struct's one field. Past its end is undefined.
-        m = (re.fullmatch(r"getelementptr inbounds \[\d+ x i\d+\], \[\d+ x i\d+\]\* (@[\w.$]+), i64 0, i64 (\S+)", text)
-             or re.fullmatch(r'getelementptr inbounds (?:%"[^"]+"|%[\w.]+), (?:%"[^"]+"|%[\w.]+)\* (@[\w.$]+), i64 0, '
-                             r"i32 0, i64 (\S+)", text))
+        # (Its indices are i32 where pointers are 32-bit.)
+        m = (re.fullmatch(r"getelementptr inbounds \[\d+ x i\d+\], \[\d+ x i\d+\]\* (@[\w.$]+), i(?:64|32) 0, "
+                          r"(i64|i32) (\S+)", text)
+             or re.fullmatch(r'getelementptr inbounds (?:%"[^"]+"|%[\w.]+), (?:%"[^"]+"|%[\w.]+)\* (@[\w.$]+), i(?:64|32) 0, '
+                             r"i32 0, (i64|i32) (\S+)", text))
         if m and m.group(1) in self.module.tables:
-            table, index = m.groups()
-            i = operand("i64", index)
+            table, index_type, index = m.groups()
+            i = operand(index_type, index)
             undefined.append(z3.And(here, z3.Or(i.poison, z3.UGE(i.term, len(self.module.tables[table][1])))))
             set_(Value(("table", table, i.term), i.poison))
+            return None
+
+        m = re.fullmatch(r"getelementptr (?:inbounds )?(%\"[^\"]+\"|%[\w.]+), (?:%\"[^\"]+\"|%[\w.]+)\* (%[\w.]+), i32 0((?:, i32 \d+)*)", text)
+        if m and m.group(2) in env and isinstance(env[m.group(2)].term, tuple) and env[m.group(2)].term[0] == "slot":
+            # A field of a struct in memory this function follows.
+            _, base, path = env[m.group(2)].term
+            set_(Value(("slot", base, path + tuple(int(i) for i in re.findall(r"i32 (\d+)", m.group(3))))))
             return None
 
         m = re.fullmatch(r"getelementptr (?:inbounds )?(.+)", text)
@@ -417,6 +503,12 @@ class Function:
             return None
 
         m = re.fullmatch(r"load (i\d+), (?:i\d+\*|ptr) (\S+)(?:, align \d+)?", text)
+        if m and isinstance(getattr(env.get(m.group(2)), "term", None), tuple) and env[m.group(2)].term[0] == "slot":
+            _, base, path = env[m.group(2)].term
+            if (base, path) not in self.slots:
+                raise Unsupported("a load of a field not stored, in %s: %s" % (self.name, line))
+            set_(self.slots[(base, path)])
+            return None
         if m:
             type_text, address = m.groups()
             a = env.get(address)
@@ -434,7 +526,24 @@ class Function:
             set_(Value(r, a.poison))
             return None
 
+        m = re.fullmatch(r"store (i\d+) (\S+), (?:i\d+\*|ptr) (%[\w.]+)(?:, align \d+)?", text)
+        if m and isinstance(getattr(env.get(m.group(3)), "term", None), tuple) and env[m.group(3)].term[0] == "slot":
+            # A field of the struct returned, or of one a call returns
+            # through: kept where the store is reached.
+            _, base, path = env[m.group(3)].term
+            v = operand(m.group(1), m.group(2))
+            before = self.slots.get((base, path))
+            self.slots[(base, path)] = (_choose(here, v, before) if before is not None
+                                        else Value(v.term, z3.Or(v.poison, z3.Not(here))))
+            return None
+
         if op == "store":
+            return None
+
+        m = re.fullmatch(r"alloca (%\"[^\"]+\"|%[\w.]+), align \d+", text)
+        if m:
+            # A struct of this function's own, which a call returns through.
+            set_(Value(("slot", target, ())))
             return None
 
         m = re.fullmatch(r"phi (i8\*|ptr|%[^ ]*\*) (.*)", text)
@@ -507,6 +616,15 @@ class Function:
             returned.append((here, v))
             return "end"
 
+        if text.startswith("ret void") and self.sret is not None:
+            fields = []
+            for path, w in self.module.struct_fields(self.sret[1]):
+                if ("sret", path) not in self.slots:
+                    raise Unsupported("%s returns a field it does not store" % self.name)
+                fields.append(self.slots[("sret", path)])
+            returned.append((here, Value(None, z3.Or([f.poison for f in fields]), fields)))
+            return "end"
+
         if text.startswith("ret void") or text.startswith("unreachable"):
             if text.startswith("unreachable"):
                 undefined.append(here)
@@ -568,10 +686,41 @@ class Function:
         reach[target] = z3.Or(reach[target], condition) if target in reach else condition
 
 
+def _split_types(text):
+    """A list of types or arguments split at the commas outside brackets."""
+    out, depth, start = [], 0, 0
+    for i, ch in enumerate(text):
+        if ch in "[{(":
+            depth += 1
+        elif ch in "]})":
+            depth -= 1
+        elif ch == "," and depth == 0:
+            out.append(text[start:i].strip())
+            start = i + 1
+    if text[start:].strip():
+        out.append(text[start:].strip())
+    return out
+
+
 def _arguments(text):
     """A call's arguments, each its type, attributes and name: the text
-    split at its commas."""
-    return [a.strip() for a in text.split(",") if a.strip()]
+    split at its commas (not those inside an aggregate's type)."""
+    return _split_types(text)
+
+
+def _argument_type(text):
+    """The type of an argument or parameter, the first of its words, or an
+    aggregate's whole type."""
+    m = re.match(r"(\[\d+ x i\d+\]|\{[^}]*\}|%\"[^\"]+\"\*?|\S+)", text.strip())
+    return m.group(1)
+
+
+def _source_name(mangled):
+    """A function's mangled name with its 64-bit parameters spelt alike."""
+    m = re.fullmatch(r"(_ZN(?:\d+\w+?)+E)(.*)", mangled)
+    if not m:
+        return mangled
+    return m.group(1) + m.group(2).replace("y", "m").replace("x", "l")
 
 
 def _operand(env, type_text, name, where):

@@ -230,5 +230,104 @@ class Memory(unittest.TestCase):
             f.run([X, None], trips=3)
 
 
+
+# What 32-bit ARM and aarch64 make of the same functions: a struct returned
+# through memory the caller gives (sret) or as an array of words, a struct
+# of one field passed as an array of one, a narrow value in a wide argument,
+# and a function that is one call of another.
+TARGETS = """%"struct.Root" = type { i64, i8 }
+define dso_local void @_ZN7abceval4rootEy(%"struct.Root"* noalias nocapture writeonly sret(%"struct.Root") align 8 %0, i64 noundef %1) {
+  %3 = getelementptr inbounds %"struct.Root", %"struct.Root"* %0, i32 0, i32 1
+  %4 = trunc i64 %1 to i8
+  store i8 %4, i8* %3, align 8
+  %5 = getelementptr inbounds %"struct.Root", %"struct.Root"* %0, i32 0, i32 0
+  %6 = lshr i64 %1, 1
+  store i64 %6, i64* %5, align 8, !tbaa !11
+  ret void
+}
+define dso_local i64 @_ZN7abceval6callerEy(i64 noundef %0) {
+  %2 = alloca %"struct.Root", align 8
+  call void @_ZN7abceval4rootEy(%"struct.Root"* nonnull sret(%"struct.Root") align 8 %2, i64 noundef %0) #9, !noalias !23
+  %3 = getelementptr inbounds %"struct.Root", %"struct.Root"* %2, i32 0, i32 0
+  %4 = load i64, i64* %3, align 8
+  ret i64 %4
+}
+define dso_local [2 x i64] @_ZN7abceval5pairsEm(i64 noundef %0) {
+  %2 = insertvalue [2 x i64] poison, i64 %0, 0
+  %3 = add i64 %0, 1
+  %4 = insertvalue [2 x i64] %2, i64 %3, 1
+  ret [2 x i64] %4
+}
+define dso_local i32 @_ZN7abceval3oneENS_6SingleE([1 x i32] %0) {
+  %2 = extractvalue [1 x i32] %0, 0
+  %3 = xor i32 %2, 1
+  ret i32 %3
+}
+define dso_local i32 @_ZN7abceval4wideENS_6SingleE(i64 %0) {
+  %2 = trunc i64 %0 to i32
+  ret i32 %2
+}
+define dso_local i32 @_ZN7abceval7forwardEj(i32 noundef %0) {
+  %2 = insertvalue [1 x i32] poison, i32 %0, 0
+  %3 = tail call i32 @_ZN7abceval3oneENS_6SingleE([1 x i32] %2)
+  ret i32 %3
+}
+"""
+
+
+class Targets(unittest.TestCase):
+    def setUp(self):
+        self.module = llvm_smt.Module(TARGETS)
+
+    def test_a_struct_returned_through_memory_is_its_stores(self):
+        n = z3.BitVec("n", 64)
+        value, poison, undefined = self.module.function("_ZN7abceval4rootEy").run([n])
+        self.assertEqual(len(value.fields), 2)
+        self.assertTrue(holds(value.fields[0].term == z3.LShR(n, 1)))
+        self.assertTrue(holds(value.fields[1].term == z3.Extract(7, 0, n)))
+        self.assertTrue(holds(z3.Not(z3.Or(poison, undefined))))
+
+    def test_found_by_its_source_name_on_either_target(self):
+        self.assertEqual(self.module.function("_ZN7abceval4rootEm").name, "_ZN7abceval4rootEy")
+        self.assertEqual(self.module.function("_ZN7abceval5pairsEy").name, "_ZN7abceval5pairsEm")
+        with self.assertRaises(llvm_smt.Unsupported):
+            self.module.function("_ZN7abceval4rootEj")
+
+    def test_a_call_through_memory_leaves_its_fields_free_and_kept(self):
+        n = z3.BitVec("n", 64)
+        f = self.module.function("_ZN7abceval6callerEy")
+        value, _, _ = f.run([n])
+        (callee, arguments, result), = f.module_calls
+        self.assertEqual(callee, "_ZN7abceval4rootEy")
+        self.assertTrue(holds(arguments[0] == n))
+        self.assertTrue(holds(value.term == result.fields[0].term))
+        # Free: not the callee's own result.
+        self.assertTrue(can(value.term != z3.LShR(n, 1)))
+
+    def test_an_array_returned_is_its_fields(self):
+        n = z3.BitVec("n", 64)
+        value, _, _ = self.module.function("_ZN7abceval5pairsEm").run([n])
+        self.assertTrue(holds(z3.And(value.fields[0].term == n, value.fields[1].term == n + 1)))
+
+    def test_a_struct_of_one_passed_as_an_array_of_one(self):
+        value, _, _ = self.module.function("_ZN7abceval3oneENS_6SingleE").run([X])
+        self.assertTrue(holds(value.term == X ^ 1))
+
+    def test_a_call_inlined_is_the_callees_body_and_else_any_value(self):
+        f = self.module.function("_ZN7abceval7forwardEj")
+        inlined, _, _ = f.run([X], inline=True)
+        self.assertTrue(holds(inlined.term == X ^ 1))
+        free, _, _ = f.run([X])
+        self.assertTrue(can(free.term != X ^ 1))
+
+    def test_a_narrow_term_in_a_wide_argument_leaves_its_high_bits_free(self):
+        f = self.module.function("_ZN7abceval4wideENS_6SingleE")
+        value, _, _ = f.run([X])
+        self.assertTrue(holds(value.term == X))
+        g = llvm_smt.Module("define dso_local i64 @g(i64 %0) {\n  ret i64 %0\n}\n").function("g")
+        whole, _, _ = g.run([X])
+        self.assertTrue(can(z3.Extract(63, 32, whole.term) != 0))
+
+
 if __name__ == "__main__":
     unittest.main()

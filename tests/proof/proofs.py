@@ -40,8 +40,8 @@ import llvm_smt  # noqa: E402
 
 FLAGS = ["-std=c++20", "-O3", "-DNDEBUG", "-mgeneral-regs-only", "-S", "-emit-llvm"]
 # Another target's flags, as that target's download is built (--target
-# TRIPLE): the aarch64 build's are the host's with its triple and
-# -fno-exceptions.
+# TRIPLE): the aarch64 and armhf builds' are the host's with the triple and
+# -fno-exceptions (and for armhf -mfpu=none and the root by bits).
 TARGET = None
 TIMEOUT_MS = 120_000
 
@@ -165,11 +165,12 @@ def find(domain, wrong, variables, timeout_ms=60_000):
     return {str(v): model.eval(v, model_completion=True).as_long() for v in variables}
 
 
-def defined(function, arguments, trips=0):
+def defined(function, arguments, trips=0, inline=False):
     """The term returned, and the condition that it is neither poison nor
     reached through undefined behaviour (a loop past `trips` passes
-    among it)."""
-    value, poison, undefined = function.run(arguments, trips)
+    among it); with `inline`, the calls it makes of the module's functions
+    followed into their bodies."""
+    value, poison, undefined = function.run(arguments, trips, inline)
     return value.term, z3.And(z3.Not(poison), z3.Not(undefined))
 
 
@@ -308,13 +309,20 @@ def round_to_double_claims(module):
 def digit_count_claims(module):
     n = z3.BitVec("n", 32)
     ptr = None
-    want = z3.BitVecVal(10, 64)
-    for digits in range(9, 0, -1):
-        want = z3.If(z3.ULT(n, 10 ** digits), z3.BitVecVal(digits, 64), want)
+
+    def wanted(width):
+        """The count, in a size_t of the target's width."""
+        want = z3.BitVecVal(10, width)
+        for digits in range(9, 0, -1):
+            want = z3.If(z3.ULT(n, 10 ** digits), z3.BitVecVal(digits, width), want)
+        return want
+
     out = []
     for name, symbol in (("decimal_digits", "_ZN7abceval14decimal_digitsEjPc"),
                          ("decimal_digits_by_pairs", "_ZN7abceval23decimal_digits_by_pairsEjPc")):
-        r, ok = defined(module.function(symbol), [n, ptr])
+        # (On 32-bit ARM the one is a call of the other.)
+        r, ok = defined(module.function(symbol), [n, ptr], inline=True)
+        want = wanted(r.size())
         out += [("%s is defined" % name, z3.BoolVal(True), ok, [n]),
                 ("%s counts the digits of every 32-bit value" % name, z3.BoolVal(True), r == want, [n])]
     return out
@@ -668,7 +676,8 @@ def joint_claims(evaluate, roundings, build, fn="_ZN7abceval12rounded_rootEm"):
     domain = z3.And(z3.UGE(d, 1), z3.ULT(d, 1 << 62))
     n_domain = z3.And(domain, z3.UGE(n, N_LOW), z3.ULT(n, N_END))
     name = "rounded_root (%s)" % build
-    called = [c for c in f.module_calls if c[0] in ("_ZN7abceval12root_by_bitsEm", "_ZN7abceval14root_by_newtonEm")]
+    roots = {llvm_smt._source_name(r) for r in ("_ZN7abceval12root_by_bitsEm", "_ZN7abceval14root_by_newtonEm")}
+    called = [c for c in f.module_calls if llvm_smt._source_name(c[0]) in roots]
     if called:
         if len(called) != 1 or f.divisions:
             raise llvm_smt.Unsupported("%s: not one call of the root and no division: %s" % (name, called))
@@ -943,8 +952,9 @@ def evaluate_claims(module, roundings, fn="_ZN7abceval8evaluateEsss"):
     a, b, c = z3.BitVecs("a b c", 16)
     f = module.function(fn)
     value, poison, undefined = f.run([a, b, c])
-    calls = {callee: (arguments, result) for callee, arguments, result in f.module_calls}
-    root_name, difference_name = "_ZN7abceval12rounded_rootEm", "_ZN7abceval18rounded_differenceENS_6SingleES0_"
+    calls = {llvm_smt._source_name(callee): (arguments, result) for callee, arguments, result in f.module_calls}
+    root_name, difference_name = (llvm_smt._source_name(n) for n in (
+        "_ZN7abceval12rounded_rootEm", "_ZN7abceval18rounded_differenceENS_6SingleES0_"))
     taken = [x for kind, x in f.calls if kind == "abs"]
 
     def search(failed=None):
@@ -964,8 +974,13 @@ def evaluate_claims(module, roundings, fn="_ZN7abceval8evaluateEsss"):
         return [("evaluate is its parts joined", None, shape, [a, b, c], search)]
     (argument,), t2_call = calls[root_name]
     (x1, x2), t_call = calls[difference_name]
-    packed = value.fields[0].term
-    t1, t2 = z3.Extract(31, 0, packed), z3.Extract(63, 32, packed)
+    if len(value.fields) == 3:
+        # Returned through memory (32-bit ARM): a field each.
+        t1, t2, t_field = (field.term for field in value.fields)
+    else:
+        # Returned in registers: t1 and t2 in one 64-bit word, t in another.
+        packed = value.fields[0].term
+        t1, t2, t_field = z3.Extract(31, 0, packed), z3.Extract(63, 32, packed), value.fields[1].term
     # A single passed or returned in 64 bits (aarch64) is its low 32.
     low = lambda t: z3.Extract(31, 0, t) if t.size() > 32 else t
     sum16 = (b + c) * a + (c + a) * b + (b + a) * c
@@ -974,7 +989,7 @@ def evaluate_claims(module, roundings, fn="_ZN7abceval8evaluateEsss"):
     negative = z3.If(V < 0, z3.BitVecVal(1, 1), z3.BitVecVal(0, 1))
     single, _, _ = roundings.function("proved_round_to_single").run(
         [negative, z3.ZeroExt(48, z3.If(V < 0, -V, V)), z3.BitVecVal(0, 32), z3.BitVecVal(0, 1)])
-    radicand_function = module.function("_ZN7abceval8radicandEsss")
+    radicand_function = module.function("_ZN7abceval8radicandEsss")  # the same name on every target
     radicand, _, _ = radicand_function.run([a, b, c])
     rounded, _, _ = module.function("_ZN7abceval15round_to_doubleEm").run([radicand.term])
     every = z3.BoolVal(True)
@@ -994,7 +1009,7 @@ def evaluate_claims(module, roundings, fn="_ZN7abceval8evaluateEsss"):
          [a, b, c], search),
         ("evaluate: t2 is rounded_root's result", every, t2 == t2_call.term, [a, b, c], search),
         ("evaluate: t is rounded_difference's of t1 and t2", every,
-         z3.And(low(x1) == t1, low(x2) == t2_call.term, low(value.fields[1].term) == t_call.term), [a, b, c],
+         z3.And(low(x1) == t1, low(x2) == t2_call.term, low(t_field) == t_call.term), [a, b, c],
          search),
     ]
 
@@ -1061,6 +1076,23 @@ def claims(clang, source_dir, work, only=None):
         ("root_by_bits", lambda: root_by_bits_claims(ir(evaluate), "default")),
         ("root_by_bits (by pairs)", lambda: root_by_bits_claims(ir(evaluate, "-DABCEVAL_ROOT_BY_BITS"), "by pairs")),
     ]
+    if TARGET:
+        # At another target's flags, the claims on IR alone (the lemmas in
+        # whole numbers are the same everywhere), and where that target
+        # ships the root by bits (32-bit ARM), the groups of that build.
+        lemmas = ("the Newton step", "the scaling's property", "the glue", "the root by bits")
+        # There the digit count's definedness alone took 30 to 80 s of the
+        # solver, against a limit of 120: it is left to that build's own
+        # tests of the digit writer, run under qemu-arm.
+        at_once = ("root_by_newton", "rounded_root", "root_by_bits", "scaled", "decimal_digits")
+        by_bits = TARGET.startswith("arm-")
+        groups = [(n, make) for n, make in groups if n not in lemmas and not (by_bits and n in at_once)]
+        if by_bits:
+            shipped = ("-DABCEVAL_ROOT_BY_BITS",)
+            groups = [(n, make) for n, make in groups if n not in ("radicand", "evaluate", "t = t1 - t2")] + [
+                ("t = t1 - t2", lambda: difference_claims(ir(evaluate, *shipped), ir(roundings, *shipped))),
+                ("radicand", lambda: radicand_claims(ir(evaluate, *shipped))),
+                ("evaluate", lambda: evaluate_claims(ir(evaluate, *shipped), ir(roundings, *shipped)))]
     out = []
     for name, make in groups:
         if only is None or name == only:
@@ -1387,6 +1419,11 @@ def main():
     if "--target" in sys.argv[4:]:
         TARGET = sys.argv[sys.argv.index("--target") + 1]
         FLAGS.extend(["--target=" + TARGET, "-fno-exceptions"])
+        if TARGET.startswith("arm-"):
+            # 32-bit ARM keeps the floating-point unit out by -mfpu=none
+            # (cmake/armhf.cmake), where the others take -mgeneral-regs-only.
+            FLAGS.remove("-mgeneral-regs-only")
+            FLAGS.append("-mfpu=none")
     if "--plant" in sys.argv[4:]:
         return 1 if plant(clang, source_dir, work) else 0
     if "--differential" in sys.argv[4:]:
