@@ -213,7 +213,7 @@ class WindowLate(Exception):
 class Window:
     """One DOSBox session in a window of the display, running a batch."""
 
-    def __init__(self, display, folder, batch_lines, starts=3):
+    def __init__(self, display, folder, batch_lines, starts=4):
         self.display = display
         self.folder = folder
         # A DOSBox that ends before its window shows and before its batch
@@ -228,10 +228,17 @@ class Window:
                 display.xdotool("windowfocus", "--sync", self.window)
                 return
             except WindowNeverShowed:
+                if display.server.poll() is not None:
+                    raise AssertionError(f"Xvfb :{display.number} ended (status {display.server.returncode}) "
+                                         "while DOSBox started") from None
                 if start == starts - 1 or folder.exists("READY.TXT"):
                     with open(log, "rb") as f:
                         raise AssertionError(f"DOSBox ended (status {self.process.returncode}) before its window "
                                              f"showed, {start + 1} times; it said: {f.read()[-2000:]!r}") from None
+                # Seen on two loaded cores: "Couldn't open X11 display" from
+                # a server that runs and took the cases before and after.
+                # A pause that grows, not three tries in a blink.
+                time.sleep(2 * (start + 1))
             except WindowLate as late:
                 # Seen once on a machine that two test commands loaded. No
                 # key has been typed, so its batch has done no more than
