@@ -1,20 +1,18 @@
 // What the exact arithmetic itself costs: the batch's own reading (its
 // ByteSource, scan_triple and scan_number) and its own row writer
 // (row_text), with each triple computed in the hardware's float instead of
-// by evaluate: the radicand in 64-bit integers rounded to double, its root
-// by the processor's sqrt rounded to float once, as bench/float_floor.c
-// rounds it, and t by float subtraction: its rows are the batch's. Reads
-// standard input, writes standard output; stops at the first word that is
-// no number.
+// by evaluate, as bench/float_floor.c computes it (bench/float_results.h):
+// its rows are the batch's. Reads standard input, writes standard output;
+// stops at the first word that is no number.
 #include <unistd.h>
 
 #include <bit>
 #include <cerrno>
-#include <cmath>
 #include <cstdint>
 #include <cstdlib>
 
 #include "cli/batch.hpp"
+#include "float_results.h"
 
 namespace {
 
@@ -46,20 +44,6 @@ void flush() {
   used = 0;
 }
 
-// sqrt(d) rounded to float once: the double sqrt gives, rounded again,
-// unless it lies on the midpoint of two floats (its 29 bits below a float's
-// last one exactly 1 and 28 zeros); there the sign of r * r - d, exact
-// from fma, tells which side the root lies on.
-float root(double d) {
-  double r = std::sqrt(d);
-  auto u = std::bit_cast<std::uint64_t>(r);
-  if ((u & 0x1FFFFFFF) == 0x10000000) {
-    const double e = std::fma(r, r, -d);
-    if (e != 0) r = std::bit_cast<double>(e < 0 ? u + 0x10000000 : u - 0x10000000);
-  }
-  return static_cast<float>(r);
-}
-
 }  // namespace
 
 int main() {
@@ -79,17 +63,9 @@ int main() {
       v[read] = scan.value;
     }
     if (read != 3) break;
-    const int a = v[0], b = v[1], c = v[2];
-    // In unsigned arithmetic, which wraps; its low 16 bits are the sum's.
-    const std::uint32_t ua = static_cast<std::uint16_t>(a), ub = static_cast<std::uint16_t>(b),
-                        uc = static_cast<std::uint16_t>(c);
-    const auto t1i = static_cast<std::int16_t>(static_cast<std::uint16_t>((ub + uc) * ua + (uc + ua) * ub + (ub + ua) * uc));
-    const auto a2 = static_cast<std::uint64_t>(a * a), b2 = static_cast<std::uint64_t>(b * b),
-               c2 = static_cast<std::uint64_t>(c * c);
-    const auto d = static_cast<double>(a2 * b2 + c2 + b2 * c2 + a2 + c2 * a2 + b2);
-    const auto t1 = static_cast<float>(t1i);
-    const auto t2 = root(d);
-    const float t = t1 - t2;
+    float results[3];
+    float_results(v[0], v[1], v[2], results);
+    const auto [t1, t2, t] = results;
     const abceval::Results r{
         {std::bit_cast<std::uint32_t>(t1)}, {std::bit_cast<std::uint32_t>(t2)}, {std::bit_cast<std::uint32_t>(t)}};
     if (sizeof output - used < abceval::row_room) flush();

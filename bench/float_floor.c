@@ -2,23 +2,17 @@
    the batch's own rows when it uses the processor's floating point and
    nothing slower than it must. No SIMD and no tricks with words: the input
    read in 1 MiB blocks and scanned by a pointer (bench/floor_io.h, which
-   also says the word rule it does not check); the radicand exact in 64-bit
-   integers and rounded to double by the conversion; its root by the
-   hardware's sqrt, rounded to float, and mended where that rounding is a
-   second one that can go wrong; t by float subtraction; each value written
-   exactly from its bits, two digits a step; 1 MiB writes.
-
-   Its rows are the batch's on every input of numbers: sqrt rounds the root
-   to double, and rounding that again to float differs from rounding the
-   root itself only where the double lies on a midpoint of two floats. There
-   an exact test with fma (m * m - d, one rounding of an exact 50-bit square
-   and a double, whose sign is the sign of the exact difference) tells which
-   side of the midpoint the root lies on. Built with -O2 -fno-math-errno;
+   also says the word rule it does not check); t1, t2 and t in the
+   hardware's floating point, the root rounded to float once
+   (bench/float_results.h, which says how, and why its rows are the
+   batch's on every input of numbers); each value written exactly from its
+   bits, two digits a step; 1 MiB writes. Built with -O2 -fno-math-errno;
    reads standard input, writes standard output. */
 #include <math.h>
 #include <stdint.h>
 #include <string.h>
 
+#include "float_results.h"
 #include "floor_io.h"
 
 /* "00" to "99", for two digits a step. */
@@ -95,36 +89,15 @@ static char* put_fixed(char* o, float v) {
   return o + 7;
 }
 
-/* sqrt(d) rounded to float once. A double on the midpoint of two floats
-   has its 29 bits below a float's last one exactly 1 and 28 zeros. */
-static float root(double d) {
-  double r = sqrt(d);
-  uint64_t u;
-  memcpy(&u, &r, sizeof u);
-  if ((u & 0x1FFFFFFF) == 0x10000000) {
-    double e = fma(r, r, -d);
-    if (e != 0) {
-      u = e < 0 ? u + 0x10000000 : u - 0x10000000;
-      memcpy(&r, &u, sizeof r);
-    }
-  }
-  return (float)r;
-}
-
 int main(void) {
   make_pairs();
   for (;;) {
     int ok = 1;
     short a = number(&ok), b = number(&ok), c = number(&ok);
     if (!ok) break;
-    /* In unsigned arithmetic, which wraps; its low 16 bits are the sum's. */
-    uint32_t ua = (uint16_t)a, ub = (uint16_t)b, uc = (uint16_t)c;
-    short t1i = (short)(uint16_t)((ub + uc) * ua + (uc + ua) * ub + (ub + ua) * uc);
-    uint64_t a2 = (uint64_t)(a * a), b2 = (uint64_t)(b * b), c2 = (uint64_t)(c * c);
-    double d = (double)(a2 * b2 + c2 + b2 * c2 + a2 + c2 * a2 + b2);
-    float t1 = t1i;
-    float t2 = root(d);
-    float t = t1 - t2;
+    float results[3];
+    float_results(a, b, c, results);
+    float t1 = results[0], t2 = results[1], t = results[2];
     char* o = out + out_at;
     o = put_whole(o, a);
     *o++ = '\t';
