@@ -174,6 +174,11 @@ class Function:
         self.module_calls = []
         # Each binary operation as (its name, left, right, result), in order.
         self.binaries = []
+        # Each flag of a binary operation (nuw, nsw, exact) as (its
+        # operation's name, the flag, left, right, the condition under which
+        # it breaks and makes the result poison), in order: what a proof in
+        # steps that shows a flag kept names it by.
+        self.flags = []
         # How many values of their own (a frozen poison, a load of memory
         # that is no constant table) have been made: each is a new term,
         # one for each pass of a loop too.
@@ -295,24 +300,29 @@ class Function:
             p = z3.Or(x.poison, y.poison)
             X, Y = x.term, y.term
             wide = lambda t, signed: (z3.SignExt if signed else z3.ZeroExt)(w, t)
+
+            def broken(flag, condition):
+                self.flags.append((kind, flag, X, Y, condition))
+                return z3.Or(p, condition)
+
             if kind == "add":
                 r = X + Y
                 if "nuw" in flags:
-                    p = z3.Or(p, z3.ZeroExt(1, X) + z3.ZeroExt(1, Y) != z3.ZeroExt(1, r))
+                    p = broken("nuw", z3.ZeroExt(1, X) + z3.ZeroExt(1, Y) != z3.ZeroExt(1, r))
                 if "nsw" in flags:
-                    p = z3.Or(p, z3.SignExt(1, X) + z3.SignExt(1, Y) != z3.SignExt(1, r))
+                    p = broken("nsw", z3.SignExt(1, X) + z3.SignExt(1, Y) != z3.SignExt(1, r))
             elif kind == "sub":
                 r = X - Y
                 if "nuw" in flags:
-                    p = z3.Or(p, z3.ULT(X, Y))
+                    p = broken("nuw", z3.ULT(X, Y))
                 if "nsw" in flags:
-                    p = z3.Or(p, z3.SignExt(1, X) - z3.SignExt(1, Y) != z3.SignExt(1, r))
+                    p = broken("nsw", z3.SignExt(1, X) - z3.SignExt(1, Y) != z3.SignExt(1, r))
             elif kind == "mul":
                 r = X * Y
                 if "nuw" in flags:
-                    p = z3.Or(p, wide(X, False) * wide(Y, False) != wide(r, False))
+                    p = broken("nuw", wide(X, False) * wide(Y, False) != wide(r, False))
                 if "nsw" in flags:
-                    p = z3.Or(p, wide(X, True) * wide(Y, True) != wide(r, True))
+                    p = broken("nsw", wide(X, True) * wide(Y, True) != wide(r, True))
             elif kind in ("udiv", "urem", "sdiv", "srem"):
                 undefined.append(z3.And(here, z3.Or(y.poison, Y == 0)))
                 if kind[0] == "s":

@@ -43,6 +43,10 @@ class Arithmetic(unittest.TestCase):
             self.assertTrue(holds(value.term == X + Y))
             self.assertTrue(holds(poison == broken), flags)
             self.assertTrue(holds(z3.Not(undefined)))
+            # Each flag's condition recorded, for a proof that shows it kept.
+            self.assertEqual([(kind, flag) for kind, flag, *_ in f.flags], [("add", flags)] if flags else [])
+            if flags:
+                self.assertTrue(holds(f.flags[0][4] == broken))
 
     def test_a_shift_by_the_width_or_more_is_poison(self):
         f = meaning("  %3 = lshr i32 %0, %1\n  ret i32 %3")

@@ -824,25 +824,14 @@ def difference_claims(module, roundings, fn="_ZN7abceval18rounded_differenceENS_
 #    their conditions false, its poison is false);
 # 4. in whole numbers, the IR's terms over the squares are the radicand's
 #    polynomial (clang factors it, b^2 (a^2) + (a^2 + b^2) c^2 + ...).
-def radicand_flag_conditions(binaries):
-    """The conditions under which each sum or product of the IR breaks a nuw
-    or nsw flag, as the reader states them, where the radicand's claims rule
-    them out: a square's nsw (its exactness), and both flags of each 64-bit
-    sum and product (its bound)."""
-    out = []
-    for kind, X, Y, r in binaries:
-        w = X.size()
-        if w == 32 and kind == "mul" and X.eq(Y):
-            out.append(z3.SignExt(w, X) * z3.SignExt(w, Y) != z3.SignExt(w, r))
-        elif w != 64:
-            continue
-        elif kind == "add":
-            out += [z3.ZeroExt(1, X) + z3.ZeroExt(1, Y) != z3.ZeroExt(1, r),
-                    z3.SignExt(1, X) + z3.SignExt(1, Y) != z3.SignExt(1, r)]
-        elif kind == "mul":
-            out += [z3.ZeroExt(w, X) * z3.ZeroExt(w, Y) != z3.ZeroExt(w, r),
-                    z3.SignExt(w, X) * z3.SignExt(w, Y) != z3.SignExt(w, r)]
-    return out
+def radicand_flag_conditions(function):
+    """The conditions, as the reader recorded them, under which the flags
+    of the radicand's IR that its claims show kept would break: a square's
+    nsw (its exactness), and each flag of a 64-bit sum or product (its
+    bound). A flag of any other operation is left in the poison."""
+    return [condition for kind, flag, X, Y, condition in function.flags
+            if (kind == "mul" and flag == "nsw" and X.size() == 32 and X.eq(Y))
+            or (kind in ("add", "mul") and X.size() == 64)]
 
 
 def radicand_claims(module, fn="_ZN7abceval8radicandEsss"):
@@ -909,10 +898,10 @@ def radicand_claims(module, fn="_ZN7abceval8radicandEsss"):
 
     out.append(("the radicand's 64-bit sums and products stay below 2^63, and it below 2^62, by bounds from the "
                 "squares'", None, bounded_below_2_63, [], search))
-    conditions = radicand_flag_conditions(f.binaries)
-    # The reader's poison is simplified: each condition in both forms.
-    rest = z3.substitute(z3.Or(poison, undefined),
-                         *[(t, z3.BoolVal(False)) for t in conditions + [z3.simplify(t) for t in conditions]])
+    # On the poison as the reader built it, where each condition stands as
+    # it was recorded.
+    rest = z3.substitute(z3.Or(f.raw_poison, undefined),
+                         *[(t, z3.BoolVal(False)) for t in radicand_flag_conditions(f)])
     out.append(("the radicand is poison only where a flag of its sums and products breaks", z3.BoolVal(True),
                 z3.Not(rest), [a, b, c], search))
     A, B, C = whole
@@ -995,7 +984,7 @@ def evaluate_claims(module, roundings, fn="_ZN7abceval8evaluateEsss"):
     every = z3.BoolVal(True)
     # Defined: evaluate's poison with the radicand's flag conditions false
     # and the radicand a value R below 2^62, as its claims make them.
-    conditions = radicand_flag_conditions(radicand_function.binaries)
+    conditions = radicand_flag_conditions(radicand_function)
     R = z3.BitVec("R", 64)
     rest = z3.substitute(z3.Or(f.raw_poison, undefined), *[(t, z3.BoolVal(False)) for t in conditions])
     rest = z3.substitute(rest, (radicand.term, R), (taken[0], V))
