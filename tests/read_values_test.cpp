@@ -5,6 +5,7 @@
 #include <algorithm>
 #include <cerrno>
 #include <cstring>
+#include <memory>
 #include <ostream>
 #include <string>
 #include <vector>
@@ -227,6 +228,7 @@ struct Triple {
   abceval::Lines lines;
   int next;  // the byte after, -1 at the end
   abceval::ValueTexts texts;
+  std::string row;  // what a row shows of the three, from texts.line
 };
 
 Triple by_triple(const std::string& text) {
@@ -343,6 +345,131 @@ TEST(ScanTriple, TakesWhatThreeScansTakeOrNothing) {
   }
   EXPECT_GT(times_taken, 500);
 }
+
+#if defined(ABCEVAL_BY_VECTORS)
+
+// A text's bytes in a heap block of their own size, handed over in one
+// refill: a read past them is the sanitizers' error, not a NUL after a
+// string.
+struct Exact {
+  std::unique_ptr<unsigned char[]> bytes;
+  std::size_t size;
+  bool given = false;
+
+  explicit Exact(const std::string& text) : bytes(new unsigned char[text.size()]), size(text.size()) {
+    std::memcpy(bytes.get(), text.data(), size);
+  }
+  static abceval::Read refill(void* self, const unsigned char*& first, const unsigned char*& last, int&) {
+    auto& e = *static_cast<Exact*>(self);
+    if (e.given || e.size == 0) return abceval::Read::end;
+    e.given = true;
+    first = e.bytes.get();
+    last = first + e.size;
+    return abceval::Read::bytes;
+  }
+};
+
+Triple by_vectors(const std::string& text) {
+  Exact bytes(text);
+  ByteSource in(&Exact::refill, &bytes);
+  in.get();  // the refill, for the bytes to be there
+  in.unget();
+  Triple t{};
+  t.lines = 5;
+  t.taken = abceval::scan_triple_by_vectors(in, t.lines, t.values, t.at, t.texts);
+  t.next = in.get();
+  if (t.taken) {
+    // What a row copies of the line, its three blanks made tabs, taken
+    // while the bytes are there.
+    std::string row(reinterpret_cast<const char*>(t.texts.line), t.texts.end[2] + 1);
+    for (const unsigned end : t.texts.end) row[end] = '\t';
+    t.row = row;
+  }
+  return t;
+}
+
+void expect_vectors_as_by_numbers(const std::string& text) {
+  const Triple got = by_vectors(text);
+  if (!got.taken) {
+    EXPECT_EQ(got.lines, 5u) << text;
+    EXPECT_EQ(got.next, text.empty() ? -1 : static_cast<unsigned char>(text[0])) << text;
+    return;
+  }
+  const Triple want = by_numbers(text);
+  ASSERT_TRUE(want.taken) << text;
+  for (int i = 0; i != 3; ++i) {
+    EXPECT_EQ(got.values[i], want.values[i]) << text;
+    EXPECT_EQ(got.at[i], want.at[i]) << text;
+  }
+  EXPECT_EQ(got.lines, want.lines) << text;
+  EXPECT_EQ(got.next, want.next) << text;
+  // Taken only where each word is its value's text: the row begins with
+  // those texts, a tab after each.
+  const std::vector<std::string> words = first_words(text);
+  ASSERT_EQ(words.size(), 3u) << text;
+  std::string shown;
+  for (int i = 0; i != 3; ++i) {
+    EXPECT_EQ(words[static_cast<std::size_t>(i)], std::to_string(got.values[i])) << text;
+    shown += std::to_string(got.values[i]) + "\t";
+  }
+  EXPECT_EQ(got.row, shown) << text;
+}
+
+TEST(ScanTripleByVectors, TakesALineOfTheValuesTextsOrNothing) {
+  // Every byte the line and a row's copy of it may reach (64 from the
+  // triple's first blank), and no more: a byte fewer and none is taken.
+  const std::string reach(64, ' ');
+  const struct {
+    const char* text;
+    bool taken;
+  } lines[] = {
+      {"1 2 3\n", true},
+      {"\n-32768 32767 -1\n", true},
+      {"\r\n0 -7 12345\r\n", true},
+      {"  \t9\t-9\v0\f", true},
+      {"\n\v\n4 5 6", false},             // two line ends before it
+      {"1  2 3", false},                  // two blanks between
+      {"1\n2 3", false},                  // a line end between
+      {"+1 2 3", false},                  // a "+"
+      {"1 012 3", false},                 // a leading zero
+      {"1 2 -0", false},                  // "-0"
+      {"1 32768 3", false},               // wraps
+      {"-32769 1 3", false},              // wraps
+      {"123456 1 3", false},              // six digits
+      {"1 - 3", false},                   // a sign alone
+      {"1 2- 3", false},                  // a sign within
+      {"1 2 3.5", false},                 // no number
+      {"x 1 2 3", false},                 // no number
+      {"1234567890123456 1234567 1", false},  // not within the 32 bytes looked at
+  };
+  for (const auto& line : lines) {
+    const std::string text = std::string(line.text) + reach;
+    EXPECT_EQ(by_vectors(text).taken, line.taken) << line.text;
+    expect_vectors_as_by_numbers(text);
+  }
+  EXPECT_TRUE(by_vectors("7 8 9" + reach.substr(5)).taken);
+  EXPECT_FALSE(by_vectors("7 8 9" + reach.substr(6)).taken);
+  // And words of every shape, against the scans.
+  std::mt19937 gen(29);
+  const std::string bytes = "0123456789-+ \n\t\r\v\fx.";
+  int times_taken = 0;
+  for (int i = 0; i != 50'000; ++i) {
+    std::string text;
+    for (int words = 0; words != 4; ++words) {
+      text += " \n\t"[gen() % 3];
+      if (gen() % 4 == 0) text += " \r"[gen() % 2];
+      if (gen() % 3 == 0) text += "-+"[gen() % 2];
+      for (auto d = gen() % 7; d != 0; --d) text += static_cast<char>('0' + gen() % 10);
+      if (gen() % 8 == 0) text += bytes[gen() % bytes.size()];
+    }
+    text += reach;
+    times_taken += by_vectors(text).taken ? 1 : 0;
+    expect_vectors_as_by_numbers(text);
+  }
+  EXPECT_GT(times_taken, 500);
+}
+
+#endif
 
 #endif
 

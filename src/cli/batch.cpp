@@ -17,10 +17,20 @@ std::string_view row_text(const std::int16_t* values, const Results& r, Decimals
     room[n + 1] = s[s.size() - 1];
     n += s.size();
   };
+#if defined(ABCEVAL_BY_WORDS)
+  if (texts != nullptr && texts->line != nullptr && between.size() == 1) {
+    // The line as it was written, in four stores, each word's blank then
+    // made the separator.
+    for (std::size_t i = 0; i != 4; ++i) store_word(room + 8 * i, load_word(texts->line + 8 * i));
+    for (const unsigned at : texts->end) room[at] = between[0];
+    n = texts->end[2] + 1;
+    values = nullptr;
+  }
+#endif
   if (values != nullptr) {
     for (int i = 0; i != 3; ++i) {
 #if defined(ABCEVAL_BY_WORDS)
-      if (texts != nullptr && texts->size[i] != 0) {
+      if (texts != nullptr && texts->line == nullptr && texts->size[i] != 0) {
         // Its text as it was written, in one store.
         store_word(room + n, texts->bytes[i]);
         n += texts->size[i];
@@ -90,6 +100,22 @@ BatchOutcome run_batch(ByteSource& in, Rows out, Said said, const BatchStyle& st
     return put;
   };
 #endif
+#if defined(ABCEVAL_BY_WORDS)
+  // A row, in the held room where `out` gives one, else put on its own.
+  const auto put_row = [&](const std::int16_t* values, const Results& results, const ValueTexts* shown) {
+    if (out.room != nullptr && held_room - held < row_room) {
+      if (!put_held()) return false;
+      held_at = out.room(out.context, rows_held * row_room);
+      held_room = held_at != nullptr ? rows_held * row_room : 0;
+    }
+    if (held_at != nullptr) {
+      held += row_text(values, results, style.decimals, "\t", style.line_end, held_at + held, shown).size();
+      return true;
+    }
+    char own[row_room];
+    return out.put(out.context, row_text(values, results, style.decimals, "\t", style.line_end, own, shown));
+  };
+#endif
   for (;;) {
     std::int16_t v[3] = {};
     int read = 0;
@@ -97,15 +123,33 @@ BatchOutcome run_batch(ByteSource& in, Rows out, Said said, const BatchStyle& st
     Lines at[3] = {};  // the line of each value, counted from 0: a store, not a branch
 #if defined(ABCEVAL_BY_WORDS)
     // Nearly every triple at once, from the bytes already read, with the
-    // values' texts as written; any other the number-by-number way, which
-    // may read.
-    ValueTexts texts;
-    const ValueTexts* shown = nullptr;
-    if (scan_triple(in, lines, v, at, &texts)) {
-      read = 3;
-      shown = &texts;
+    // values' texts as written (on x86-64 from one look at its line
+    // first), a block of them at a time: the triples taken, then their
+    // results, then their rows, each stage's code a loop of its own. No
+    // read comes between, so the texts' bytes stay where they were read.
+    {
+      constexpr int block = 16;
+      std::int16_t values[block][3];
+      ValueTexts texts[block];
+      int count = 0;
+      for (; count != block; ++count) {
+        Lines unused[3];
+#if defined(ABCEVAL_BY_VECTORS)
+        if (scan_triple_by_vectors(in, lines, values[count], unused, texts[count])) continue;
+#endif
+        if (!scan_triple(in, lines, values[count], unused, &texts[count])) break;
+      }
+      if (count != 0) {
+        Results results[block];
+        for (int i = 0; i != count; ++i) results[i] = evaluate(values[i][0], values[i][1], values[i][2]);
+        for (int i = 0; i != count; ++i) {
+          if (!put_row(values[i], results[i], &texts[i])) return ended(BatchEnd::write_error);
+        }
+        continue;
+      }
     }
-    if (read != 3 && !put_held()) return ended(BatchEnd::write_error);
+    // Any other the number-by-number way, which may read.
+    if (!put_held()) return ended(BatchEnd::write_error);
 #endif
     for (; read != 3; ++read) {
       scan = scan_number(in, lines, &taken);
@@ -116,26 +160,15 @@ BatchOutcome run_batch(ByteSource& in, Rows out, Said said, const BatchStyle& st
     if (read == 3) {
       const Results results = evaluate(v[0], v[1], v[2]);
 #if defined(ABCEVAL_BY_WORDS)
-      if (out.room != nullptr && held_room - held < row_room) {
-        if (!put_held()) return ended(BatchEnd::write_error);
-        held_at = out.room(out.context, rows_held * row_room);
-        held_room = held_at != nullptr ? rows_held * row_room : 0;
-      }
-      if (held_at != nullptr) {
-        held += row_text(v, results, style.decimals, "\t", style.line_end, held_at + held, shown).size();
-        continue;
-      }
-      char own[row_room];
-      char* const room = own;
+      if (!put_row(v, results, nullptr)) return ended(BatchEnd::write_error);
 #else
-      const ValueTexts* const shown = nullptr;
       char own[row_room];
       char* const given = out.room != nullptr ? out.room(out.context, row_room) : nullptr;
       char* const room = given != nullptr ? given : own;
-#endif
-      if (!out.put(out.context, row_text(v, results, style.decimals, "\t", style.line_end, room, shown))) {
+      if (!out.put(out.context, row_text(v, results, style.decimals, "\t", style.line_end, room))) {
         return ended(BatchEnd::write_error);
       }
+#endif
       continue;
     }
     if (scan.found == Found::error) return ended(BatchEnd::read_error);

@@ -3,6 +3,7 @@
 #include <bit>
 
 #include "core/int16.hpp"
+#include "core/word_digits.hpp"
 #include "core/words.hpp"
 
 namespace abceval {
@@ -22,14 +23,6 @@ namespace {
 bool is_digit(int byte) { return byte >= '0' && byte <= '9'; }
 
 }  // namespace
-
-std::int16_t narrow(const Written& number) {
-  const bool negative = number.sign == Sign::negative;
-  if (number.saturation == Saturation::past) return negative ? std::int16_t{0} : std::int16_t{-1};
-  // The negation, where due, in arithmetic: (m ^ ~0) - ~0 = -m, and m with 0.
-  const std::uint32_t all = 0u - static_cast<std::uint32_t>(negative);
-  return low16((number.magnitude ^ all) - all);
-}
 
 namespace {
 
@@ -89,16 +82,8 @@ WordDigits digits_in_word(std::uint64_t w) {
   // Eight digits leave no byte marked; 64 >> 3 is then 8, none of 1 to 7.
   const auto count = static_cast<unsigned>(std::countr_zero(others)) >> 3;
   if (count == 0 || count == 8) return {0, 0};
-  // The digits moved to the top of the word, zeros before them, and then
-  // joined pair by pair: bytes into 16-bit lanes of two digits, those into
-  // 32-bit lanes of four, those into one value of eight, each lane's upper
-  // part times 10, 100 or 10^4 added to its lower (the first digit is the
-  // lowest byte, and so the most significant).
-  std::uint64_t v = x << (8 * (8 - count));
-  v = ((v & each_byte(0x0F)) * (10 * 256 + 1)) >> 8;
-  v = ((v & 0x00FF'00FF'00FF'00FFu) * (100 * 65536 + 1)) >> 16;
-  v = ((v & 0x0000'FFFF'0000'FFFFu) * (10'000 * (std::uint64_t{1} << 32) + 1)) >> 32;
-  return {count, static_cast<std::uint32_t>(v)};
+  // The digits moved to the top of the word, zeros before them.
+  return {count, joined_digits(x << (8 * (8 - count)))};
 }
 
 #endif
@@ -230,19 +215,11 @@ bool scan_triple(ByteSource& in, Lines& lines, std::int16_t (&values)[3], Lines 
     values[i] = narrow({digits.value, Saturation::within, static_cast<Sign>(minus)});
     at[i] = line_ends;
     if (texts != nullptr) {
-      // The word is its value's text where it has no "+", no leading zero,
-      // is not "-0" and does not wrap: then it has at most five digits,
-      // and the word from its first byte holds it. In arithmetic: which
-      // it is follows the input, not a pattern a branch could learn.
-      const unsigned plus = sign ^ minus;
-      const unsigned leading_zero = static_cast<unsigned>(word % 256 == '0') & static_cast<unsigned>(digits.count > 1);
-      const unsigned minus_zero = minus & static_cast<unsigned>(digits.value == 0);
-      const unsigned wraps = static_cast<unsigned>(digits.value > 32767 + minus);
-      const unsigned as_shown = 1 ^ (plus | leading_zero | minus_zero | wraps);
       texts->bytes[i] = unsigned_word;
-      texts->size[i] = as_shown * (minus + digits.count);
+      texts->size[i] = shown_size(sign, minus, word & 0xFF, digits.count, digits.value);
     }
   }
+  if (texts != nullptr) texts->line = nullptr;
   in.skip_to(p);
   lines = line_ends;
   return true;

@@ -4,6 +4,8 @@
 #include <cstddef>
 #include <cstdint>
 
+#include "core/int16.hpp"
+
 #include "core/single.hpp"
 #include "core/words.hpp"
 
@@ -111,7 +113,13 @@ using Lines = std::uint64_t;
 // The 16-bit value of one number: the low 16 bits of its magnitude, or of
 // the magnitude's 32-bit negation after a "-". Past 32 bits it stands for
 // 2^31 - 1, or -2^31 after a "-": it reads as -1, or as 0 after a "-".
-std::int16_t narrow(const Written& number);
+inline std::int16_t narrow(const Written& number) {
+  const bool negative = number.sign == Sign::negative;
+  if (number.saturation == Saturation::past) return negative ? std::int16_t{0} : std::int16_t{-1};
+  // The negation, where due, in arithmetic: (m ^ ~0) - ~0 = -m, and m with 0.
+  const std::uint32_t all = 0u - static_cast<std::uint32_t>(negative);
+  return low16((number.magnitude ^ all) - all);
+}
 
 // What stood where a number was expected. A number whose digits a failed
 // read cut short is `error`, as it may have gone on.
@@ -155,6 +163,13 @@ Scan scan_number(ByteSource& in, Lines& lines, Taken* word = nullptr);
 struct ValueTexts {
   std::uint64_t bytes[3];
   unsigned size[3];
+  // Where each of the three is its value's text and one blank stands
+  // between them, and the triple lies early enough in the bytes read: its
+  // line from the first word's first byte, of which a row may copy 32
+  // bytes, and the place of the blank that ends each word, counted from
+  // there (the last below 32); else nullptr, and only bytes and size tell.
+  const unsigned char* line;
+  unsigned end[3];
 };
 
 #if defined(ABCEVAL_BY_WORDS)
@@ -169,6 +184,21 @@ struct ValueTexts {
 // With `texts`, each number's word, where it is the text of its value as a
 // row shows it (see ValueTexts).
 bool scan_triple(ByteSource& in, Lines& lines, std::int16_t (&values)[3], Lines (&at)[3], ValueTexts* texts = nullptr);
+#endif
+
+#if defined(ABCEVAL_BY_VECTORS)
+// scan_triple as x86-64 takes it first, from one look at the 32 bytes
+// where the triple starts, while the last refill holds 64 from there, for
+// the line a batch nearly always has: three numbers that are their values'
+// texts (no "+", no leading zero, no "-0", none that wraps), one blank
+// between them, and blanks before them with at most one line end. The same
+// values, lines and place to go on as scan_triple's, and the line in
+// `texts` (its `line` and `end`; its `bytes` and `size` are left as they
+// were). Else false, with nothing taken, for scan_triple; `values`, `at`
+// and `texts` may have been written. Its own file, the one compiled with
+// the vector registers allowed.
+bool scan_triple_by_vectors(ByteSource& in, Lines& lines, std::int16_t (&values)[3], Lines (&at)[3],
+                            ValueTexts& texts);
 #endif
 
 // Reads up to three integers, stopping at the end of the input or at the

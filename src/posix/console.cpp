@@ -73,10 +73,12 @@ bool help_fits_a_screen() { return false; }
 
 std::string_view end_of_input_keys() { return "Ctrl-D at a terminal"; }
 
-// Large blocks for a file or a pipe: 64 KiB, as the C library's own
-// buffers go at most.
+// Large blocks for a file or a pipe: 1 MiB, so that a batch's rows, some
+// three times its input, take few writes (each write's own cost is what
+// counts there: a 64 KiB block took a seventh more time for the whole
+// batch). Only the pages a batch fills are ever touched.
 Buffer batch_buffer() {
-  static char buffer[65536];
+  static char buffer[1 << 20];
   return {buffer, sizeof buffer};
 }
 
