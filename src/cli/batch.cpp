@@ -6,8 +6,12 @@
 
 namespace abceval {
 
-std::string_view row_text(const std::int16_t* values, const Results& r, Decimals decimals, std::string_view between,
-                          std::string_view end, char* room, [[maybe_unused]] const ValueTexts* texts) {
+namespace {
+
+// row_text, inline where a batch makes its rows.
+[[gnu::always_inline]] inline std::string_view make_row(const std::int16_t* values, const Results& r, Decimals decimals,
+                                                        std::string_view between, std::string_view end, char* room,
+                                                        [[maybe_unused]] const ValueTexts* texts) {
   ABCEVAL_EXPECT(between.size() >= 1 && between.size() <= 2 && end.size() >= 1 && end.size() <= 2);
   std::size_t n = 0;
   // A separator of one byte or two: both bytes written, and as many kept.
@@ -53,6 +57,13 @@ std::string_view row_text(const std::int16_t* values, const Results& r, Decimals
     put(i == 2 ? end : between);
   }
   return {room, n};
+}
+
+}  // namespace
+
+std::string_view row_text(const std::int16_t* values, const Results& r, Decimals decimals, std::string_view between,
+                          std::string_view end, char* room, const ValueTexts* texts) {
+  return make_row(values, r, decimals, between, end, room, texts);
 }
 
 std::string_view decimal(std::uint32_t n, char (&digits)[10]) { return {digits, decimal_digits(n, digits)}; }
@@ -109,11 +120,11 @@ BatchOutcome run_batch(ByteSource& in, Rows out, Said said, const BatchStyle& st
       held_room = held_at != nullptr ? rows_held * row_room : 0;
     }
     if (held_at != nullptr) {
-      held += row_text(values, results, style.decimals, "\t", style.line_end, held_at + held, shown).size();
+      held += make_row(values, results, style.decimals, "\t", style.line_end, held_at + held, shown).size();
       return true;
     }
     char own[row_room];
-    return out.put(out.context, row_text(values, results, style.decimals, "\t", style.line_end, own, shown));
+    return out.put(out.context, make_row(values, results, style.decimals, "\t", style.line_end, own, shown));
   };
 #endif
   for (;;) {
