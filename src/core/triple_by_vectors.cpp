@@ -27,8 +27,7 @@ constexpr int reach = window + 32;
 struct Classes {
   std::uint32_t blank;
   std::uint32_t minus;
-  std::uint32_t sign;      // "-" or "+"
-  std::uint32_t other;     // no blank, digit or sign
+  std::uint32_t other;     // no blank, digit or "-" (a "+" among them)
   std::uint32_t zero;      // "0"
   std::uint32_t line_end;  // CR, and LF where no CR comes just before
 };
@@ -57,16 +56,14 @@ Classes classes(const unsigned char* p) {
   const __m128i blank_high = _mm_or_si128(equal(high, ' '), within(high, '\t', 5));
   const __m128i minus_low = equal(low, '-');
   const __m128i minus_high = equal(high, '-');
-  const __m128i sign_low = _mm_or_si128(minus_low, equal(low, '+'));
-  const __m128i sign_high = _mm_or_si128(minus_high, equal(high, '+'));
-  const __m128i known_low = _mm_or_si128(_mm_or_si128(blank_low, sign_low), within(low, '0', 10));
-  const __m128i known_high = _mm_or_si128(_mm_or_si128(blank_high, sign_high), within(high, '0', 10));
+  const __m128i known_low = _mm_or_si128(_mm_or_si128(blank_low, minus_low), within(low, '0', 10));
+  const __m128i known_high = _mm_or_si128(_mm_or_si128(blank_high, minus_high), within(high, '0', 10));
   const std::uint32_t cr = bits(equal(low, '\r'), equal(high, '\r'));
   // A CR LF is one line end, and the window's first byte follows no CR (a
   // run of blanks begins after a byte that is none, or at the start).
   const std::uint32_t line_end = cr | (bits(equal(low, '\n'), equal(high, '\n')) & ~(cr << 1));
-  return {bits(blank_low, blank_high), bits(minus_low, minus_high), bits(sign_low, sign_high),
-          ~bits(known_low, known_high), bits(equal(low, '0'), equal(high, '0')), line_end};
+  return {bits(blank_low, blank_high), bits(minus_low, minus_high), ~bits(known_low, known_high),
+          bits(equal(low, '0'), equal(high, '0')), line_end};
 }
 
 }  // namespace
@@ -90,14 +87,13 @@ bool scan_triple_by_vectors(ByteSource& in, Lines& lines, std::int16_t (&values)
   const std::uint32_t first_start = starts & (0 - starts);
   // From the first word's first byte to the third's end, as bits.
   const std::uint32_t line = (third_ends & (0 - third_ends)) - first_start;
-  // In it: nothing but blanks, digits and signs; one blank after each of
-  // the first two words, and no line end; a sign only where a word
-  // starts; no "+", and no "-0" or 0 that leads other digits (those are
-  // no value's own text: scan_triple takes them).
-  const std::uint32_t sign_first = c.sign & starts;
-  const std::uint32_t first_digits = (starts & ~c.sign) | sign_first << 1;
-  const std::uint32_t refused = (c.other | (c.blank ^ first_end ^ second_end) | c.line_end | (c.sign & ~c.minus) |
-                                 (c.sign & ~starts) |
+  // In it: nothing but blanks, digits and "-" (no "+": a number after
+  // one is no value's own text); one blank after each of the first two
+  // words, and no line end; a "-" only where a word starts; and no "-0" or
+  // 0 that leads other digits (scan_triple takes those).
+  const std::uint32_t minus_first = c.minus & starts;
+  const std::uint32_t first_digits = (starts & ~c.minus) | minus_first << 1;
+  const std::uint32_t refused = (c.other | (c.blank ^ first_end ^ second_end) | c.line_end | (c.minus & ~starts) |
                                  (c.zero & first_digits & (nonblank >> 1 | c.minus << 1))) &
                                 line;
   if (refused != 0) return false;
