@@ -12,6 +12,9 @@
 #include <utility>
 #include <vector>
 
+#if defined(ABCEVAL_BY_VECTORS)
+#include "cli/digits_by_vectors.hpp"
+#endif
 #include "core_cases.hpp"
 #include "reference.hpp"
 #include "text.hpp"
@@ -179,5 +182,30 @@ TEST(DecimalDigits, AgreeWithTheCLibraryAtEverySwitchPointAndASample) {
     }
   }
 }
+
+#if defined(ABCEVAL_BY_VECTORS)
+
+// Eight digits as bytes, the first the lowest, one digit at a time.
+std::uint64_t eight_digits_one_by_one(std::uint32_t u) {
+  std::uint64_t word = 0;
+  for (int i = 0; i != 8; ++i, u /= 10) word |= std::uint64_t{'0' + u % 10} << (8 * (7 - i));
+  return word;
+}
+
+TEST(EightDigitsTwice, EveryValueInEitherHalf) {
+  // Every value below 10^8 in the first half, and with it in the second
+  // every value again, counted down: each half meets each value.
+  for (std::uint32_t u = 0; u != 100'000'000u; ++u) {
+    const std::uint32_t v = 99'999'999u - u;
+    std::uint64_t a = 0;
+    std::uint64_t b = 0;
+    abceval::eight_digits_twice(u, v, a, b);
+    if (a != eight_digits_one_by_one(u) || b != eight_digits_one_by_one(v)) {
+      FAIL() << u << " and " << v << ": " << std::hex << a << " " << b;
+    }
+  }
+}
+
+#endif
 
 }  // namespace

@@ -3,6 +3,9 @@
 #include <initializer_list>
 
 #include "core/expect.hpp"
+#if defined(ABCEVAL_BY_VECTORS)
+#include "cli/digits_by_vectors.hpp"
+#endif
 
 namespace abceval {
 
@@ -51,6 +54,29 @@ namespace {
       put(between);
     }
   }
+#if defined(ABCEVAL_BY_VECTORS)
+  // Three whole values, as nearly every row's are: their digits as fixed
+  // writes them, the eight after any above 10^8 for two of them at once.
+  Whole whole[3];
+  if (decimals == Decimals::six &&
+      (whole_value(r.t1, whole[0]) & whole_value(r.t2, whole[1]) & whole_value(r.t, whole[2]))) {
+    std::uint32_t high[3];
+    std::uint64_t eight[3];
+    for (int i = 0; i != 3; ++i) high[i] = whole[i].magnitude / 100'000'000u;
+    const auto low = [&](int i) { return whole[i].magnitude - high[i] * 100'000'000u; };
+    eight[0] = eight_digits(low(0));
+    eight_digits_twice(low(1), low(2), eight[1], eight[2]);
+    for (int i = 0; i != 3; ++i) {
+      room[n] = '-';
+      n += whole[i].negative ? 1 : 0;
+      n += digits_from_parts(whole[i].magnitude, high[i], eight[i], room + n);
+      store_word(room + n, load_word(".000000"));
+      n += 7;
+      put(i == 2 ? end : between);
+    }
+    return {room, n};
+  }
+#endif
   const Single results[] = {r.t1, r.t2, r.t};
   for (int i = 0; i != 3; ++i) {
     n += decimals == Decimals::exact ? exact(results[i], room + n) : fixed(results[i], room + n);

@@ -81,23 +81,33 @@ inline std::size_t short_decimal_digits(std::uint32_t n, char* out) {
 // word writer's.
 extern const char two_digits[201];
 
-// decimal_digits on a 64-bit machine: inline, for the rows of a batch.
-inline std::size_t decimal_digits_by_words(std::uint32_t w, char* out) {
-  // Below 10^8, as every value read and most results are: the last
-  // `count` of the eight digits, moved to the word's first bytes.
-  if (w < 100'000'000u) return short_decimal_digits(w, out);
-  // w = high * 10^8 + low: high's one or two digits, then low's eight.
-  // No branch on which: the pair is stored shifted by the one digit it may
-  // not have, and the eight after it, over the pair's second byte when it has.
-  const std::uint32_t high = w / 100'000'000u;  // from 1 to 42
-  const std::uint32_t low = w - high * 100'000'000u;
+// The digits of w from its part above 10^8 (`high`, w / 10^8, from 0 to
+// 42) and the eight digits of the rest (eight_digits(w - high 10^8)), for
+// a writer that has made those eight digits already: the last `count` of
+// them, moved to the word's first bytes, where w < 10^8 (as every value
+// read is, and most results); else high's one or two digits, then the
+// eight. No branch on which: the pair is stored shifted by the one digit
+// it may not have, and the eight after it, over the pair's second byte when
+// it has.
+inline std::size_t digits_from_parts(std::uint32_t w, std::uint32_t high, std::uint64_t low_eight, char* out) {
+  if (w < 100'000'000u) {
+    const std::size_t count = digit_count(w);
+    store_word(out, low_eight >> (64 - 8 * count));
+    return count;
+  }
   const std::size_t lead = w >= 1'000'000'000u ? 2 : 1;
   std::uint16_t pair;
   std::memcpy(&pair, two_digits + 2 * high, 2);
   pair = static_cast<std::uint16_t>(pair >> (8 * (2 - lead)));
   std::memcpy(out, &pair, 2);
-  store_word(out + lead, eight_digits(low));
+  store_word(out + lead, low_eight);
   return 8 + lead;
+}
+
+// decimal_digits on a 64-bit machine: inline, for the rows of a batch.
+inline std::size_t decimal_digits_by_words(std::uint32_t w, char* out) {
+  const std::uint32_t high = w / 100'000'000u;
+  return digits_from_parts(w, high, eight_digits(w - high * 100'000'000u), out);
 }
 
 #endif
@@ -134,21 +144,32 @@ inline constexpr std::size_t fixed_max = 29;
 // v must be finite with |v| < 2^64. Inline, for the rows of a batch, where
 // a whole value is written on a 64-bit machine; any other by fixed_in_full.
 std::size_t fixed_in_full(Single v, char* out);
+// A whole value below 2^32 in magnitude, as every t1 is and most roots and
+// differences: m * 2^e with 0 <= e <= 8, or with -23 <= e < 0 and no bit
+// of m below 2^-e. Its sign and magnitude, or false for any other value.
+struct Whole {
+  bool negative;
+  std::uint32_t magnitude;
+};
+inline bool whole_value(Single v, Whole& whole) {
+  const auto [negative, m, e] = float_parts(v);
+  // Outside that range of e, shifts of 0: the magnitude is then no value's.
+  const bool in_range = e >= -23 && e <= 8;
+  const int down = in_range && e < 0 ? -e : 0;
+  const int up = in_range && e > 0 ? e : 0;
+  whole = {negative, static_cast<std::uint32_t>(m >> down << up)};
+  return in_range && (m & ((std::uint64_t{1} << down) - 1)) == 0;
+}
+
 inline std::size_t fixed(Single v, char* out) {
 #if defined(ABCEVAL_BY_WORDS)
-  const auto [negative, m, e] = float_parts(v);
-  // A whole value below 2^32, as every t1 is and most roots and
-  // differences: m * 2^e with 0 <= e <= 8, or with -23 <= e < 0 and no bit
-  // of m below 2^-e.
-  const int shift = e < 0 ? -e : 0;
-  if (e >= -23 && e <= 8 && (m & ((std::uint64_t{1} << shift) - 1)) == 0) {
+  if (Whole whole; whole_value(v, whole)) {
     // The sign written always and kept only when set (a batch's signs
     // follow no pattern a branch could learn), the digits, and the point
     // and six zeros in one store, with a byte past them.
     out[0] = '-';
-    const std::size_t n = (negative ? 1 : 0);
-    const auto whole = static_cast<std::uint32_t>(e < 0 ? m >> shift : m << e);
-    const std::size_t end = n + decimal_digits_by_words(whole, out + n);
+    const std::size_t n = (whole.negative ? 1 : 0);
+    const std::size_t end = n + decimal_digits_by_words(whole.magnitude, out + n);
     store_word(out + end, load_word(".000000"));
     return end + 7;
   }
