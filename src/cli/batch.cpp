@@ -58,8 +58,10 @@ namespace {
   // Three whole values, as nearly every row's are: their digits as fixed
   // writes them, the eight after any above 10^8 for two of them at once.
   Whole whole[3];
-  if (decimals == Decimals::six &&
-      (whole_value(r.t1, whole[0]) & whole_value(r.t2, whole[1]) & whole_value(r.t, whole[2]))) {
+  const bool whole_t1 = whole_value(r.t1, whole[0]);
+  const bool whole_t2 = whole_value(r.t2, whole[1]);
+  const bool whole_t = whole_value(r.t, whole[2]);
+  if (decimals == Decimals::six && whole_t1 && whole_t2 && whole_t) {
     std::uint32_t high[3];
     std::uint64_t eight[3];
     for (int i = 0; i != 3; ++i) high[i] = whole[i].magnitude / 100'000'000u;
