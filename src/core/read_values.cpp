@@ -24,6 +24,12 @@ bool is_digit(int byte) { return byte >= '0' && byte <= '9'; }
 
 }  // namespace
 
+std::int16_t narrow(const Written& number) {
+  const bool negative = number.sign == Sign::negative;
+  if (number.saturation == Saturation::past) return negative ? std::int16_t{0} : std::int16_t{-1};
+  return signed_low16(number.magnitude, negative);
+}
+
 namespace {
 
 // A sign at the start of a number, taken in arithmetic, not by a branch: a

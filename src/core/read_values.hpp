@@ -113,13 +113,7 @@ using Lines = std::uint64_t;
 // The 16-bit value of one number: the low 16 bits of its magnitude, or of
 // the magnitude's 32-bit negation after a "-". Past 32 bits it stands for
 // 2^31 - 1, or -2^31 after a "-": it reads as -1, or as 0 after a "-".
-ABCEVAL_ONE_COPY inline std::int16_t narrow(const Written& number) {
-  const bool negative = number.sign == Sign::negative;
-  if (number.saturation == Saturation::past) return negative ? std::int16_t{0} : std::int16_t{-1};
-  // The negation, where due, in arithmetic: (m ^ ~0) - ~0 = -m, and m with 0.
-  const std::uint32_t all = 0u - static_cast<std::uint32_t>(negative);
-  return low16((number.magnitude ^ all) - all);
-}
+std::int16_t narrow(const Written& number);
 
 // What stood where a number was expected. A number whose digits a failed
 // read cut short is `error`, as it may have gone on.

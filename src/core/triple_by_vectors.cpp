@@ -117,7 +117,8 @@ bool scan_triple_by_vectors(ByteSource& in, Lines& lines, std::int16_t (&values)
                                               : joined_digits((load_word(p + start + minus) ^ each_byte('0'))
                                                               << (8 * (8 - count)));
     wraps |= static_cast<std::uint32_t>(value > 32767 + minus);
-    values[i] = narrow({value, Saturation::within, static_cast<Sign>(minus)});
+    // Below 2^32: its 16 bits as narrow takes them.
+    values[i] = signed_low16(value, minus != 0);
     texts.end[i] = end - static_cast<unsigned>(__builtin_ctz(first_start));
   }
   if (wraps != 0) return false;
