@@ -134,9 +134,14 @@ std::size_t fixed_in_full(Single v, char* out) {
   store_word(out + n, '.' | (eight_digits(u) >> 16 << 8));
 #else
   out[n] = '.';
-  put_pair(u / 10'000, out + n + 1);
-  put_pair(u / 100 % 100, out + n + 3);
-  put_pair(u % 100, out + n + 5);
+  if (u == 0) {
+    // A whole value, as most results are: six zeros, and no division.
+    for (std::size_t i = 1; i != 7; ++i) out[n + i] = '0';
+  } else {
+    put_pair(u / 10'000, out + n + 1);
+    put_pair(u / 100 % 100, out + n + 3);
+    put_pair(u % 100, out + n + 5);
+  }
 #endif
   return n + 7;
 }

@@ -47,23 +47,25 @@ SignTaken sign_taken(unsigned first) {
 }
 
 // The magnitude of the digits so far, and whether it ever reached 2^32:
-// past 32 bits only that fact counts. The or of every m latches it, whatever
-// digits follow, and m may then wrap: before it first reaches 2^32, m < 2^32
-// and 10m + 9 < 2^36, so it cannot wrap before; and while every m is below
-// 2^32, so is their or. (A hold of m at 2^32 would put a
-// comparison on the chain from digit to digit, which this keeps beside it.)
-// Both scans below take their digits through this one step.
+// past 32 bits only that fact counts. The or of the high half of every m
+// latches it, whatever digits follow, and m may then wrap: before it first
+// reaches 2^32, m < 2^32 and 10m + 9 < 2^36, so it cannot wrap before; and
+// while every m is below 2^32, each high half is 0. (A hold of m at 2^32
+// would put a comparison on the chain from digit to digit, which this keeps
+// beside it; the low halves, which tell nothing, are not or-ed, which the
+// 16-bit build pays for at every digit.) Both scans below take their digits
+// through this one step.
 struct Magnitude {
   std::uint64_t m = 0;
-  std::uint64_t seen = 0;  // every m so far, or-ed: at 2^32 or past once one of them was
+  std::uint32_t seen = 0;  // the high halves of every m so far, or-ed: not 0 once one of them reached 2^32
 
   void add(unsigned digit) {
     m = m * 10 + digit;
-    seen |= m;
+    seen |= static_cast<std::uint32_t>(m >> 32);
   }
 
   Scan number(Sign sign) const {
-    const Written written{static_cast<std::uint32_t>(m), seen >> 32 != 0 ? Saturation::past : Saturation::within, sign};
+    const Written written{static_cast<std::uint32_t>(m), seen != 0 ? Saturation::past : Saturation::within, sign};
     return {Found::number, narrow(written), written};
   }
 };
@@ -119,11 +121,11 @@ bool scan_in_place(ByteSource& in, Lines& lines, Taken* word, Scan& scan) {
 #if defined(ABCEVAL_BY_WORDS)
     // Eight bytes at once, where eight are there and fewer are digits, as
     // nearly every number of a batch is: the same Magnitude from the same
-    // digits (below 10^7, far from 2^32), without a branch per digit.
+    // digits (below 10^7, far from 2^32: no high half to latch), without
+    // a branch per digit.
     const WordDigits digits = end - p >= 8 ? digits_in_word(load_word(p)) : WordDigits{0, 0};
     if (digits.count != 0) {
       magnitude.m = digits.value;
-      magnitude.seen = digits.value;
       p += digits.count;
     } else {
 #endif
