@@ -50,9 +50,8 @@ inline constexpr std::size_t rows_held = 32;
 // The values as read, if given, then t1, t2 and t, each after the one
 // before and `between`, then `end`, made in `room` (row_room bytes).
 // Each separator is one byte or two.
-// With `texts`, each value whose text it holds is written from there.
 std::string_view row_text(const std::int16_t* values, const Results& r, Decimals decimals, std::string_view between,
-                          std::string_view end, char* room, const ValueTexts* texts = nullptr);
+                          std::string_view end, char* room);
 
 // The decimal digits of n.
 std::string_view decimal(std::uint32_t n, char (&digits)[10]);
