@@ -224,8 +224,12 @@ def one(found):
 
 AMOUNTS = {
     "4,095 bytes": lambda: int(re.search(r"const longestLine = (\d+);", read("web", "page.js")).group(1)),
-    "64 KiB": lambda: int(re.search(r"static char buffer\[(\d+)\];", read("src", "posix", "console.cpp")).group(1))
+    # The one segment a .com is given, which holds its code, data and stack.
+    "64 KiB": lambda: int(re.search(r"ASSERT\(__bss_end <= (0x[0-9A-Fa-f]+) - ", read("src", "dos", "com.ld")).group(1), 16)
     // 1024,
+    # The bytes the batch's vector scan looks at in one go.
+    "32 bytes": lambda: int(re.search(r"constexpr int window = (\d+);", read("src", "core", "triple_by_vectors.cpp"))
+                            .group(1)),
     "2 KiB": lambda: int(re.search(r"static char buffer\[(\d+)\];", read("src", "dos", "console.cpp")).group(1)) // 1024,
     "32,768 bytes": lambda: int(re.search(r"NAME dos.size .*-DBOUND=(\d+)", read("tests", "dos", "CMakeLists.txt")).group(1)),
     # The most a character of the quoted word takes: its room over its characters.

@@ -11,5 +11,6 @@ SECTIONS
   .bss (NOLOAD) : { __bss_start = .; *(.bss .bss.* COMMON) __bss_end = .; }
   /DISCARD/ : { *(.comment) *(.note*) *(.eh_frame*) *(.debug*) }
 }
-/* Room left for the stack: main keeps its 4.5 KiB of buffers there. */
-ASSERT(__bss_end <= 0xC000, "abceval.com: the image leaves too little room for the stack")
+/* Room left for the stack, 16 KiB of the segment's 64: main keeps its
+   4.5 KiB of buffers there. */
+ASSERT(__bss_end <= 0x10000 - 0x4000, "abceval.com: the image leaves too little room for the stack")
