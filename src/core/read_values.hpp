@@ -4,8 +4,6 @@
 #include <cstddef>
 #include <cstdint>
 
-#include "core/int16.hpp"
-
 #include "core/single.hpp"
 #include "core/words.hpp"
 
