@@ -231,9 +231,30 @@ struct Triple {
   std::string row;  // what a row shows of the three, from texts.line
 };
 
+// A text's bytes in a heap block of their own size, handed over in one
+// refill: a read past them is the sanitizers' error, not a NUL after a
+// string.
+struct Exact {
+  std::unique_ptr<unsigned char[]> bytes;
+  std::size_t size;
+  bool given = false;
+
+  explicit Exact(const std::string& text) : bytes(new unsigned char[text.size()]), size(text.size()) {
+    std::memcpy(bytes.get(), text.data(), size);
+  }
+  static abceval::Read refill(void* self, const unsigned char*& first, const unsigned char*& last, int&) {
+    auto& e = *static_cast<Exact*>(self);
+    if (e.given || e.size == 0) return abceval::Read::end;
+    e.given = true;
+    first = e.bytes.get();
+    last = first + e.size;
+    return abceval::Read::bytes;
+  }
+};
+
 Triple by_triple(const std::string& text) {
-  Pieces p(text, Serving::whole);
-  ByteSource in(&Pieces::refill, &p);
+  Exact bytes(text);
+  ByteSource in(&Exact::refill, &bytes);
   in.get();  // the refill, for the bytes to be there
   in.unget();
   Triple t{};
@@ -347,27 +368,6 @@ TEST(ScanTriple, TakesWhatThreeScansTakeOrNothing) {
 }
 
 #if defined(ABCEVAL_BY_VECTORS)
-
-// A text's bytes in a heap block of their own size, handed over in one
-// refill: a read past them is the sanitizers' error, not a NUL after a
-// string.
-struct Exact {
-  std::unique_ptr<unsigned char[]> bytes;
-  std::size_t size;
-  bool given = false;
-
-  explicit Exact(const std::string& text) : bytes(new unsigned char[text.size()]), size(text.size()) {
-    std::memcpy(bytes.get(), text.data(), size);
-  }
-  static abceval::Read refill(void* self, const unsigned char*& first, const unsigned char*& last, int&) {
-    auto& e = *static_cast<Exact*>(self);
-    if (e.given || e.size == 0) return abceval::Read::end;
-    e.given = true;
-    first = e.bytes.get();
-    last = first + e.size;
-    return abceval::Read::bytes;
-  }
-};
 
 Triple by_vectors(const std::string& text) {
   Exact bytes(text);
