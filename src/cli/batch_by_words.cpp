@@ -39,8 +39,8 @@ namespace {
     }
   }
 #if defined(ABCEVAL_BY_VECTORS)
-  // Three whole values, as nearly every row's are: their digits as fixed
-  // writes them, the eight after any above 10^8 for two of them at once.
+  // Three whole values, as nearly every row's are: their texts as fixed
+  // writes them, the eight digits below 10^8 of two of them made at once.
   Whole whole[3];
   const bool whole_t1 = whole_value(r.t1, whole[0]);
   const bool whole_t2 = whole_value(r.t2, whole[1]);
@@ -53,11 +53,7 @@ namespace {
     eight[0] = eight_digits(low(0));
     eight_digits_twice(low(1), low(2), eight[1], eight[2]);
     for (int i = 0; i != 3; ++i) {
-      room[n] = '-';
-      n += whole[i].negative ? 1 : 0;
-      n += digits_from_parts(whole[i].magnitude, high[i], eight[i], room + n);
-      store_word(room + n, load_word(".000000"));
-      n += 7;
+      n += whole_text(whole[i], high[i], eight[i], room + n);
       put_separator(i == 2 ? style.line_end : between, room, n);
     }
     return n;

@@ -161,17 +161,28 @@ inline bool whole_value(Single v, Whole& whole) {
   return in_range && (m & ((std::uint64_t{1} << down) - 1)) == 0;
 }
 
+#if defined(ABCEVAL_BY_WORDS)
+
+// fixed's text of a whole value, from its part above 10^8 and the eight
+// digits of the rest, as digits_from_parts takes them: the sign written
+// always and kept only when set (a batch's signs follow no pattern a
+// branch could learn), the digits, and the point and six zeros in one
+// store, with a byte past them. Returns the length.
+inline std::size_t whole_text(const Whole& whole, std::uint32_t high, std::uint64_t low_eight, char* out) {
+  out[0] = '-';
+  const std::size_t n = (whole.negative ? 1 : 0);
+  const std::size_t end = n + digits_from_parts(whole.magnitude, high, low_eight, out + n);
+  store_word(out + end, load_word(".000000"));
+  return end + 7;
+}
+
+#endif
+
 inline std::size_t fixed(Single v, char* out) {
 #if defined(ABCEVAL_BY_WORDS)
   if (Whole whole; whole_value(v, whole)) {
-    // The sign written always and kept only when set (a batch's signs
-    // follow no pattern a branch could learn), the digits, and the point
-    // and six zeros in one store, with a byte past them.
-    out[0] = '-';
-    const std::size_t n = (whole.negative ? 1 : 0);
-    const std::size_t end = n + decimal_digits_by_words(whole.magnitude, out + n);
-    store_word(out + end, load_word(".000000"));
-    return end + 7;
+    const std::uint32_t high = whole.magnitude / 100'000'000u;
+    return whole_text(whole, high, eight_digits(whole.magnitude - high * 100'000'000u), out);
   }
 #endif
   return fixed_in_full(v, out);

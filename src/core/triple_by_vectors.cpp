@@ -85,6 +85,7 @@ bool scan_triple_by_vectors(ByteSource& in, Lines& lines, std::int16_t (&values)
   const std::uint32_t first_end = ends & (0 - ends);
   const std::uint32_t second_end = second_ends & (0 - second_ends);
   const std::uint32_t first_start = starts & (0 - starts);
+  const auto first = static_cast<unsigned>(__builtin_ctz(first_start));
   // From the first word's first byte to the third's end, as bits.
   const std::uint32_t line = (third_ends & (0 - third_ends)) - first_start;
   // In it: nothing but blanks, digits and "-" (no "+": a number after
@@ -119,10 +120,10 @@ bool scan_triple_by_vectors(ByteSource& in, Lines& lines, std::int16_t (&values)
     wraps |= static_cast<std::uint32_t>(value > 32767 + minus);
     // Below 2^32: its 16 bits as narrow takes them.
     values[i] = signed_low16(value, minus != 0);
-    texts.end[i] = end - static_cast<unsigned>(__builtin_ctz(first_start));
+    texts.end[i] = end - first;
   }
   if (wraps != 0) return false;
-  texts.line = p + __builtin_ctz(first_start);
+  texts.line = p + first;
   const Lines line_ends = line_end != 0 ? 1 : 0;
   for (Lines& line_at : at) line_at = lines + line_ends;
   lines += line_ends;
