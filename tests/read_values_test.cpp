@@ -296,22 +296,31 @@ Triple by_numbers(const std::string& text) {
   return t;
 }
 
-void expect_as_by_numbers(const std::string& text) {
-  const Triple got = by_triple(text);
+// A triple taken at once against three scans of numbers: where `got` took
+// nothing, the input and the lines as they were; else the same values,
+// lines and next byte. True where `got` took the triple and matched, for
+// the caller to check its texts.
+bool taken_as_by_numbers(const Triple& got, const std::string& text) {
   if (!got.taken) {
-    // Nothing taken: the input and the lines as they were.
     EXPECT_EQ(got.lines, 5u) << text;
     EXPECT_EQ(got.next, text.empty() ? -1 : static_cast<unsigned char>(text[0])) << text;
-    return;
+    return false;
   }
   const Triple want = by_numbers(text);
-  ASSERT_TRUE(want.taken) << text;
+  EXPECT_TRUE(want.taken) << text;
+  if (!want.taken) return false;
   for (int i = 0; i != 3; ++i) {
     EXPECT_EQ(got.values[i], want.values[i]) << text;
     EXPECT_EQ(got.at[i], want.at[i]) << text;
   }
   EXPECT_EQ(got.lines, want.lines) << text;
   EXPECT_EQ(got.next, want.next) << text;
+  return true;
+}
+
+void expect_as_by_numbers(const std::string& text) {
+  const Triple got = by_triple(text);
+  if (!taken_as_by_numbers(got, text)) return;
   // A word is given as its value's text exactly when it is that text.
   const std::vector<std::string> words = first_words(text);
   ASSERT_EQ(words.size(), 3u) << text;
@@ -390,19 +399,7 @@ Triple by_vectors(const std::string& text) {
 
 void expect_vectors_as_by_numbers(const std::string& text) {
   const Triple got = by_vectors(text);
-  if (!got.taken) {
-    EXPECT_EQ(got.lines, 5u) << text;
-    EXPECT_EQ(got.next, text.empty() ? -1 : static_cast<unsigned char>(text[0])) << text;
-    return;
-  }
-  const Triple want = by_numbers(text);
-  ASSERT_TRUE(want.taken) << text;
-  for (int i = 0; i != 3; ++i) {
-    EXPECT_EQ(got.values[i], want.values[i]) << text;
-    EXPECT_EQ(got.at[i], want.at[i]) << text;
-  }
-  EXPECT_EQ(got.lines, want.lines) << text;
-  EXPECT_EQ(got.next, want.next) << text;
+  if (!taken_as_by_numbers(got, text)) return;
   // Taken only where each word is its value's text: the row begins with
   // those texts, a tab after each.
   const std::vector<std::string> words = first_words(text);
